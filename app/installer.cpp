@@ -1,0 +1,36 @@
+#include "app/installer.h"
+
+#include "app/app_window.h"
+#include "app/lifecycle.h"
+#include "ui/window/toolkit.h"
+
+Installer::Installer(PageBuilder build_page) : build_page_(std::move(build_page)) {}
+
+void Installer::ConstructGlobals() {
+  // Construction order is destruction order (OrderedLifetime).
+  install_folder_ = &globals_.Make<Text>();
+}
+
+void Installer::OnWindowCreated(HWND window) {
+  InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
+  if (!page) return;
+  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, *install_folder_);
+  install_timer_.Attach(window, [this] { procedure_->OnInstallTick(); });
+}
+
+int Installer::Main(HINSTANCE instance) {
+  ConstructGlobals();
+  SetExitRoutine([this] { OnExit(); });
+  StartToolkit(instance);
+  HWND window = CreateAppWindow(instance, Toolkit().default_icon, [this](HWND created) { OnWindowCreated(created); });
+  if (window) RunAppMessageLoop();
+  RunExitRoutine();
+  return 0;
+}
+
+void Installer::OnExit() {
+  install_timer_.SetPeriod(0);
+  procedure_.reset();
+  globals_.DestroyAll();
+  StopToolkit();
+}

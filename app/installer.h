@@ -1,0 +1,44 @@
+#pragma once
+// The installer process from start to end: its globals in their fixed order, the toolkit's
+// start-up, the application window with its install timer, the message loop and the exit
+// routine that tears everything down once.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/form_timer.h"
+#include "app/install_page.h"
+#include "app/install_procedure.h"
+#include "app/ordered_lifetime.h"
+
+class Installer {
+ public:
+  // Builds the page on the application window's creation event and returns it, or
+  // nullptr when the window has no page. The page must live until the process ends.
+  using PageBuilder = std::function<InstallPage*(Installer& installer, HWND window)>;
+
+  explicit Installer(PageBuilder build_page);
+  Installer(const Installer&) = delete;
+  Installer& operator=(const Installer&) = delete;
+
+  // The program's entry: start-up, window, message loop. Returns 0 when the loop ends.
+  int Main(HINSTANCE instance);
+
+  // The page's routines; nullptr until the page is built.
+  InstallProcedure* Procedure() { return procedure_.get(); }
+
+  // Runs every routine in the program's globals' construction order: destroys them, then
+  // frees the toolkit's module state. Runs once, as the process's exit routine.
+  void OnExit();
+
+ private:
+  void ConstructGlobals();
+  void OnWindowCreated(HWND window);
+
+  PageBuilder build_page_;
+  OrderedLifetime globals_;
+  Text* install_folder_ = nullptr;  // one of the globals
+  FormTimer install_timer_;
+  std::unique_ptr<InstallProcedure> procedure_;
+};

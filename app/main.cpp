@@ -1,0 +1,25 @@
+// Quillon Setup's entry.
+#include <windows.h>
+
+#include "app/installer.h"
+
+namespace {
+
+// Only System32 is searched for DLLs from here on, so nothing planted beside the exe or
+// in the current folder is loaded. The call is looked up because Windows 7 without
+// KB2533623 lacks it.
+void RestrictDllSearchToSystem32() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto set_directories = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (set_directories) set_directories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchToSystem32();
+  // The installer page is built on this window in a later step; until then it is plain.
+  static Installer installer([](Installer&, HWND) -> InstallPage* { return nullptr; });
+  return installer.Main(instance);
+}

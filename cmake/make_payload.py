@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Writes a product archive for the installer, byte for byte the same on every run.
+
+The archive is a plain ZIP: local headers without extra fields, deflate for files and
+stored folder entries, and in the central directory one NTFS time field (tag 0x000A)
+per entry. Every time stamp is fixed, and generated files come from a seeded generator.
+
+Layouts:
+  sample   the sample product: quill.exe, Uninst.exe, seven libraries, a data file, a
+           sub-folder of five signature files and one more library (about 19 MB unpacked)
+  fixture  the two programs only, for quick install tests
+  corrupt  the fixture with a damaged byte in quill.exe's compressed data
+"""
+import argparse
+import random
+import struct
+import zlib
+
+# 2026-01-01 12:00:00, as a DOS time and date and as a Windows FILETIME.
+DOS_TIME = (12 << 11) | (0 << 5) | 0
+DOS_DATE = ((2026 - 1980) << 9) | (1 << 5) | 1
+FILETIME = (1767268800 + 11644473600) * 10_000_000
+
+VERSION_MADE_BY = 63  # 6.3, MS-DOS host
+ATTR_FOLDER = 0x10
+ATTR_ARCHIVE = 0x20
+ATTR_NORMAL = 0x80
+
+
+def generated_bytes(seed, size):
+    """Library-like data: runs of incompressible bytes between runs drawn from a few symbols."""
+    rng = random.Random(seed)
+    symbols = bytes(rng.sample(range(256), 8))
+    narrow = bytes(symbols[b % len(symbols)] for b in range(256))
+    out = bytearray()
+    while len(out) < size:
+        run = rng.randbytes(min(65536, size - len(out)))
+        out += run if rng.random() < 0.06 else run.translate(narrow)
+    return bytes(out)
+
+
+def sample_entries(quill, uninst):
+    folder = "quillsuite/"
+    libs = ["QuillCore.dll", "QuillRender.dll", "QuillNet.dll", "QuillMedia.dll",
+            "QuillText.dll", "QuillStore.dll", "QuillCrypt.dll"]
+    entries = [(folder, None, ATTR_FOLDER), (folder + "quill.exe", quill, ATTR_ARCHIVE)]
+    for i, name in enumerate(libs):
+        entries.append((folder + name, generated_bytes(100 + i, 2_260_000 + 37_111 * i), ATTR_ARCHIVE))
+    entries.append((folder + "quill.dat", generated_bytes(200, 4_096), ATTR_NORMAL))
+    entries.append((folder + "Uninst.exe", uninst, ATTR_ARCHIVE))
+    entries.append((folder + "signatures/", None, ATTR_FOLDER))
+    for i in range(5):
+        entries.append((f"{folder}signatures/sig{i + 1}.dat", generated_bytes(300 + i, 48_000 + 1_000 * i), ATTR_ARCHIVE))
+    entries.append((folder + "QuillUpdate.dll", generated_bytes(400, 2_050_000), ATTR_ARCHIVE))
+    return entries
+
+
+def fixture_entries(quill, uninst):
+    return [("quillsuite/", None, ATTR_FOLDER),
+            ("quillsuite/quill.exe", quill, ATTR_ARCHIVE),
+            ("quillsuite/Uninst.exe", uninst, ATTR_ARCHIVE)]
+
+
+def ntfs_extra():
+    times = struct.pack("<QQQ", FILETIME, FILETIME, FILETIME)
+    body = struct.pack("<I", 0) + struct.pack("<HH", 1, len(times)) + times
+    return struct.pack("<HH", 0x000A, len(body)) + body
+
+
+def deflate(data):
+    c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+    return c.compress(data) + c.flush()
+
+
+def zip_bytes(entries, damage=None):
+    out = bytearray()
+    central = bytearray()
+    for name, data, attr in entries:
+        raw_name = name.encode("ascii")
+        folder = data is None
+        data = b"" if folder else data
+        packed = data if folder else deflate(data)
+        if damage == name:
+            packed = bytearray(packed)
+            packed[len(packed) // 2] ^= 0x55
+            packed = bytes(packed)
+        method = 0 if folder else 8
+        needed = 10 if folder else 20
+        crc = zlib.crc32(data)
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, needed, 0, method, DOS_TIME, DOS_DATE,
+                           crc, len(packed), len(data), len(raw_name), 0)
+        out += raw_name + packed
+        extra = ntfs_extra()
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, VERSION_MADE_BY, needed, 0, method,
+                               DOS_TIME, DOS_DATE, crc, len(packed), len(data), len(raw_name),
+                               len(extra), 0, 0, 0, attr, offset)
+        central += raw_name + extra
+    directory_offset = len(out)
+    out += central
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries),
+                       len(central), directory_offset, 0)
+    return bytes(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--layout", choices=["sample", "fixture", "corrupt"], default="sample")
+    parser.add_argument("--quill", required=True, help="the product's program")
+    parser.add_argument("--uninst", required=True, help="the uninstaller")
+    args = parser.parse_args()
+    quill = open(args.quill, "rb").read()
+    uninst = open(args.uninst, "rb").read()
+    if args.layout == "sample":
+        archive = zip_bytes(sample_entries(quill, uninst))
+    else:
+        damage = "quillsuite/quill.exe" if args.layout == "corrupt" else None
+        archive = zip_bytes(fixture_entries(quill, uninst), damage)
+    with open(args.out, "wb") as f:
+        f.write(archive)
+
+
+if __name__ == "__main__":
+    main()

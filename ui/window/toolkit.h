@@ -1,0 +1,29 @@
+#pragma once
+// The toolkit's one-time start-up and its module state.
+#include <windows.h>
+
+#include "draw/text.h"
+
+// Icon resource loaded as the toolkit window class's icon; "DEFAULT_ICON" is the fallback.
+constexpr int kAppIconResource = 129;
+// Class name of the drop-shadow windows.
+constexpr char kShadowClassName[] = "FCckyy";
+
+struct ToolkitState {
+  HICON default_icon = nullptr;   // the small (16x16) application icon
+  HCURSOR ibeam_cursor = nullptr; // the system I-beam, shared, never destroyed
+};
+
+// The toolkit's module state; empty until StartToolkit.
+ToolkitState& Toolkit();
+
+// Starts GDI+ if no UI object has yet, loads the default icon and the I-beam cursor and
+// registers the shadow window class. Safe to call more than once.
+void StartToolkit(HINSTANCE instance);
+
+// Frees what StartToolkit loaded. Called by the exit routine.
+void StopToolkit();
+
+// Registers a toolkit window class: redraw on resize, double clicks, the default icon, the
+// arrow cursor and the button-face background. Returns true when the class was registered.
+bool RegisterSkinClass(HINSTANCE instance, const Text& class_name, WNDPROC window_procedure);
