@@ -28,8 +28,11 @@ class Installer {
   // The page's routines; nullptr until the page is built.
   InstallProcedure* Procedure() { return procedure_.get(); }
 
-  // Runs every routine in the program's globals' construction order: destroys them, then
-  // frees the toolkit's module state. Runs once, as the process's exit routine.
+  // The program's global objects, destroyed by OnExit in the order they were made.
+  OrderedLifetime& Globals() { return globals_; }
+
+  // The exit routine, run once as the process ends: destroys the globals in construction
+  // order, then frees the toolkit's module state.
   void OnExit();
 
  private:

@@ -1,0 +1,268 @@
+// The install procedure end to end, in a real process: the installer's lifecycle, window,
+// timer and procedure with a stand-in page (install_driver.exe) pressed from this test.
+// Checks the marker file, the unpacked product, the uninstall entry, the started program,
+// the exit code, the messages shown, and that the exit routine runs once.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/install_procedure.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+constexpr DWORD kInstallTimeoutMs = 60000;
+const Text kCaption = "Quillon·安装程序";
+const Text kCompletion = "status 恭喜您！《Quillon》 已经安装完成！\n";
+
+Text SystemFolder() {
+  char path[MAX_PATH] = {};
+  GetSystemDirectoryA(path, MAX_PATH);
+  return path;
+}
+
+Text MarkerPath() { return SystemFolder() + "\\" + kMarkerFileName; }
+
+// Quotes one command-line argument; a trailing backslash is doubled so it escapes nothing.
+std::string Quoted(const Text& argument) {
+  std::string quoted = "\"" + argument;
+  if (!argument.empty() && argument.back() == '\\') quoted += '\\';
+  return quoted + "\"";
+}
+
+int CountOf(const std::string& text, const std::string& line) {
+  int count = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
+struct RegistryText {
+  DWORD type = 0;
+  std::string bytes;  // including the terminating NUL as stored
+};
+
+std::optional<RegistryText> ReadUninstallValue(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  RegistryText value;
+  char data[1024];
+  DWORD size = sizeof(data);
+  LONG status = RegQueryValueExA(key, name, nullptr, &value.type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  value.bytes.assign(data, size);
+  return value;
+}
+
+void CloseInstalledProduct() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    HWND product = FindWindowA("QuillonProductWindow", nullptr);
+    if (!product) return;
+    PostMessageA(product, WM_CLOSE, 0, 0);
+    Sleep(100);
+  }
+}
+
+class InstallRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteFileA(MarkerPath().c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+  }
+  void TearDown() override { CloseInstalledProduct(); }
+
+  void Start(const Text& folder, bool agree = true, const char* driver = "install_driver.exe") {
+    driver_ = std::make_unique<ChildProcess>(Quoted(ProgramFolder() + driver) + " " + Quoted(folder) + " " +
+                                             Quoted(trace_) + (agree ? " 1" : " 0"));
+    ASSERT_TRUE(driver_->started());
+    window_ = WaitForWindow(driver_->id(), kCaption, 20000);
+    ASSERT_NE(window_, nullptr) << "the installer window did not appear";
+  }
+  void Press(const Text& button) {
+    HWND control = FindChildByText(window_, button);
+    ASSERT_NE(control, nullptr) << button;
+    Click(control);
+  }
+  HWND WaitForMessageBox(const Text& title, DWORD timeout_ms = kInstallTimeoutMs) {
+    return WaitForWindow(driver_->id(), title, timeout_ms, "#32770");
+  }
+  std::string Trace() const { return ReadFileBytes(trace_); }
+  bool StillRunning() { return !driver_->Wait(500).has_value(); }
+
+  ScratchFolder scratch_{"install"};
+  Text trace_ = scratch_ / "trace.txt";
+  std::unique_ptr<ChildProcess> driver_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(InstallRun, InstallsRecordsStartsTheProductAndExitsWithZero) {
+  Text folder = scratch_ / "Programs\\Games";  // missing, with a missing parent
+  Start(folder);
+  Press("安装");
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0));
+
+  std::string trace = Trace();
+  // The tick that sets 100 does not install; the next one does, and then completes.
+  std::size_t last_step = trace.find("progress 100\n");
+  ASSERT_NE(last_step, std::string::npos) << trace;
+  EXPECT_EQ(CountOf(trace, "\nprogress "), 100);
+  EXPECT_LT(last_step, trace.find(kCompletion)) << trace;
+  EXPECT_EQ(CountOf(trace, "\nexit\n"), 1) << trace;  // the exit routine, last
+  EXPECT_EQ(trace.substr(trace.size() - 6), "\nexit\n");
+
+  EXPECT_EQ(ReadFileBytes(MarkerPath()), "[sftc]\r\ntc=真\r\n");
+  EXPECT_FALSE(PathExists(folder + "\\quill.zip"));
+  Text product = ProgramFolder() + "..\\product\\";
+  EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\quill.exe"), ReadFileBytes(product + "quill.exe"));
+  EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\Uninst.exe"), ReadFileBytes(product + "Uninst.exe"));
+
+  Text stamp = folder + "\\quillsuite\\quill.started";
+  for (int wait = 0; wait < 100 && !PathExists(stamp); ++wait) Sleep(100);
+  EXPECT_TRUE(PathExists(stamp)) << "the installed program was not started";
+
+  const std::pair<const char*, Text> expected[] = {
+      {"DisplayIcon", folder + "\\quillsuite\\quill.exe"},
+      {"DisplayName", "Quillon"},
+      {"DisplayVersion", "V3.0.1"},
+      {"UninstallString", folder + "\\quillsuite\\Uninst.exe"},
+      {"Publisher", "Hollowfen"},
+  };
+  for (const auto& [name, text] : expected) {
+    std::optional<RegistryText> value = ReadUninstallValue(name);
+    ASSERT_TRUE(value.has_value()) << name;
+    EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ)) << name;
+    EXPECT_EQ(value->bytes, text + '\0') << name;
+  }
+  std::string listing = CaptureOutput("reg.exe query \"HKLM\\" + Text(kUninstallKey) + "\"");
+  EXPECT_NE(listing.find("DisplayVersion"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("V3.0.1"), std::string::npos) << listing;
+}
+
+TEST_F(InstallRun, FolderEndingInABackslashGetsNoSecondOne) {
+  Text folder = scratch_ / "软件乗\\";  // the GBK trail byte of "乗" is 0x5C: not a separator
+  Start(folder);
+  Press("安装");
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0));
+  EXPECT_TRUE(PathExists(folder + "quillsuite\\quill.exe"));
+  std::optional<RegistryText> icon = ReadUninstallValue("DisplayIcon");
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->bytes, folder + "quillsuite\\quill.exe" + '\0');
+}
+
+struct FailureCase {
+  const char* label;
+  const char* driver;
+  const char* folder;       // below the scratch folder
+  const char* blocker;      // a file made first, so that the folder cannot be created
+  const char* message_has;  // part of the message shown
+};
+
+class InstallFailure : public InstallRun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallFailure, ShowsWhatFailedAndExitsWithOne) {
+  const FailureCase& c = GetParam();
+  if (*c.blocker) {
+    ASSERT_TRUE(WriteFileBytes(scratch_ / c.blocker, "a file, not a folder"));
+  }
+  Text folder = scratch_ / c.folder;
+  Start(folder, true, c.driver);
+  Press("安装");
+
+  HWND box = WaitForMessageBox("安装失败");
+  ASSERT_NE(box, nullptr) << Trace();
+  Text message = StaticTexts(box);
+  EXPECT_NE(message.find(c.message_has), Text::npos) << message;
+  EXPECT_NE(message.find(folder), Text::npos) << message;
+  PressDialogButton(box, IDOK);
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(1));
+
+  std::string trace = Trace();
+  EXPECT_EQ(trace.find("status "), std::string::npos) << trace;
+  EXPECT_EQ(CountOf(trace, "\nexit\n"), 1) << trace;
+  EXPECT_FALSE(PathExists(folder + "\\quill.zip"));
+  EXPECT_FALSE(PathExists(folder + "\\quillsuite\\quill.started"));
+  EXPECT_FALSE(ReadUninstallValue("DisplayName").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, InstallFailure,
+    ::testing::Values(FailureCase{"folder_cannot_be_created", "install_driver.exe", "blocker.txt\\sub", "blocker.txt",
+                                  "无法创建安装目录"},
+                      FailureCase{"corrupt_payload", "install_driver_corrupt.exe", "Corrupt", "", "解压安装包失败"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST_F(InstallRun, ExitQuestionAnsweredNoThenYes) {
+  Start(scratch_ / "Unused");
+  Press("退出");
+  HWND question = WaitForMessageBox("提示", 10000);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(StaticTexts(question), "您确定要退出安装?");
+  PressDialogButton(question, IDNO);
+  EXPECT_TRUE(StillRunning());
+  EXPECT_EQ(Trace(), "");
+
+  Press("退出");
+  question = WaitForMessageBox("提示", 10000);
+  ASSERT_NE(question, nullptr);
+  PressDialogButton(question, IDYES);
+  EXPECT_EQ(driver_->Wait(10000), std::optional<DWORD>(0));
+  EXPECT_EQ(Trace(), "exit\n");
+  EXPECT_FALSE(PathExists(MarkerPath()));
+}
+
+TEST_F(InstallRun, OneWindowAt50x50WithNoTickBeforeInstall) {
+  Start(scratch_ / "Unused");
+  RECT frame = {};
+  GetWindowRect(window_, &frame);
+  EXPECT_EQ(frame.left, 50);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.right - frame.left, 353);
+  EXPECT_EQ(frame.bottom - frame.top, 287);
+  EXPECT_EQ(WaitForWindow(driver_->id(), kCaption, 0), window_);
+  Sleep(300);
+  EXPECT_EQ(Trace(), "") << "the install timer ticked before the install button";
+}
+
+TEST_F(InstallRun, SystemCloseCommandRunsTheExitRoutineOnce) {
+  Start(scratch_ / "Unused");
+  PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(driver_->Wait(10000), std::optional<DWORD>(0));
+  EXPECT_EQ(Trace(), "exit\n");
+}
+
+TEST_F(InstallRun, InstallDoesNothingWhileTheTermsAreNotAccepted) {
+  Start(scratch_ / "Unused", /*agree=*/false);
+  Press("安装");
+  EXPECT_TRUE(StillRunning());
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(PathExists(MarkerPath()));
+}
+
+TEST_F(InstallRun, EmptyFolderAsksForOneAndChangesNothing) {
+  Start("");
+  Press("安装");
+  HWND box = WaitForMessageBox("提示", 10000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(StaticTexts(box), "请先输入安装地址");
+  PressDialogButton(box, IDOK);
+  EXPECT_TRUE(StillRunning());
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(PathExists(MarkerPath()));
+}
+
+TEST_F(InstallRun, ButtonsDoNothingOnceTheInstallHasStarted) {
+  Start(scratch_ / "Once");
+  Press("安装");
+  Press("安装");   // disabled buttons can still be reached from the keyboard
+  Press("退出");   // hidden, but would ask the exit question
+  Press("更改目录");
+  // Any question or dialog would block the install, so a clean exit shows none appeared.
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0));
+  std::string trace = Trace();
+  EXPECT_EQ(CountOf(trace, "visible exit 0"), 1) << trace;
+  EXPECT_EQ(CountOf(trace, "\nprogress 1\n"), 1) << trace;
+  EXPECT_EQ(CountOf(trace, kCompletion), 1) << trace;
+}
+
+}  // namespace
