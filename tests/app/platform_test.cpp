@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "draw/gdiplus_api.h"
+
 TEST(Platform, AnsiCodePageIsGbk) { EXPECT_EQ(GetACP(), 936u); }
 
 TEST(Platform, GbkLiteralsAreDoubleByte) {
@@ -12,4 +14,9 @@ TEST(Platform, GbkLiteralsAreDoubleByte) {
 
 TEST(Platform, DriveDIsMapped) {
   EXPECT_NE(GetFileAttributesA("D:\\"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Platform, GdiplusLoadsFromSystem32AndStarts) {
+  EXPECT_TRUE(GdiplusAvailable());
+  EXPECT_NE(EnsureGdiplusStarted(), 0u);
 }
