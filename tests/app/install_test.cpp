@@ -87,6 +87,13 @@ class InstallRun : public ::testing::Test {
   HWND WaitForMessageBox(const Text& title, DWORD timeout_ms = kInstallTimeoutMs) {
     return WaitForWindow(driver_->id(), title, timeout_ms, "#32770");
   }
+  // Waits for the system prompt titled "提示", checks its message and answers it.
+  void Answer(const Text& message, int button) {
+    HWND box = WaitForMessageBox("提示", 10000);
+    ASSERT_NE(box, nullptr) << message;
+    EXPECT_EQ(StaticTexts(box), message);
+    PressDialogButton(box, button);
+  }
   std::string Trace() const { return ReadFileBytes(trace_); }
   bool StillRunning() { return !driver_->Wait(500).has_value(); }
 
@@ -195,17 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallRun, ExitQuestionAnsweredNoThenYes) {
   Start(scratch_ / "Unused");
   Press("退出");
-  HWND question = WaitForMessageBox("提示", 10000);
-  ASSERT_NE(question, nullptr);
-  EXPECT_EQ(StaticTexts(question), "您确定要退出安装?");
-  PressDialogButton(question, IDNO);
+  Answer("您确定要退出安装?", IDNO);
   EXPECT_TRUE(StillRunning());
   EXPECT_EQ(Trace(), "");
 
   Press("退出");
-  question = WaitForMessageBox("提示", 10000);
-  ASSERT_NE(question, nullptr);
-  PressDialogButton(question, IDYES);
+  Answer("您确定要退出安装?", IDYES);
   EXPECT_EQ(driver_->Wait(10000), std::optional<DWORD>(0));
   EXPECT_EQ(Trace(), "exit\n");
   EXPECT_FALSE(PathExists(MarkerPath()));
@@ -242,10 +244,7 @@ TEST_F(InstallRun, InstallDoesNothingWhileTheTermsAreNotAccepted) {
 TEST_F(InstallRun, EmptyFolderAsksForOneAndChangesNothing) {
   Start("");
   Press("安装");
-  HWND box = WaitForMessageBox("提示", 10000);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(StaticTexts(box), "请先输入安装地址");
-  PressDialogButton(box, IDOK);
+  Answer("请先输入安装地址", IDOK);
   EXPECT_TRUE(StillRunning());
   EXPECT_EQ(Trace(), "");
   EXPECT_FALSE(PathExists(MarkerPath()));
