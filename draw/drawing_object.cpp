@@ -77,7 +77,8 @@ DrawingObject& DrawingObject::operator=(DrawingObject&& other) noexcept {
 }
 
 void DrawingObject::SetNativeHandle(void* handle) {
-  if (handle_ && handle_ != handle) Check(DestroyNative(handle_));
+  // The replaced object's delete status is not kept: it would hide the caller's result.
+  if (handle_ && handle_ != handle) DestroyNative(handle_);
   handle_ = handle;
 }
 

@@ -56,8 +56,27 @@ Status FontFamily::DestroyNative(void* handle) {
 
 bool FontFamily::CreateFromWideName(const std::wstring& name, const FontCollection* collection) {
   gp::GpFontCollection* native_collection = NativeOf<gp::GpFontCollection>(collection);
-  return Create<gp::GpFontFamily>(
-      [&](auto out) { return Gdip().GdipCreateFontFamilyFromName(name.c_str(), native_collection, out); });
+  if (Create<gp::GpFontFamily>(
+          [&](auto out) { return Gdip().GdipCreateFontFamilyFromName(name.c_str(), native_collection, out); })) {
+    return true;
+  }
+  // Some GDI+ versions (Wine's) list substituted families among the installed fonts but
+  // do not find them by name: look the name up in the list itself.
+  return !collection && FindInstalled(name);
+}
+
+bool FontFamily::FindInstalled(const std::wstring& name) {
+  Status not_found = GetLastStatus();
+  FontCollection installed;
+  std::vector<FontFamily> families;
+  int found = installed.GetFontCollectionFamilyList(installed.GetFontCollectionFamilyCount(), families);
+  for (int i = 0; i < found; ++i) {
+    if (lstrcmpiW(WideFromBytes(families[i].GetFamilyNameW()).c_str(), name.c_str()) == 0) {
+      *this = std::move(families[i]);
+      return Check(gp::Ok);
+    }
+  }
+  return Check(not_found);
 }
 
 bool FontFamily::CreateFontFamilyFromName(const Text& name, const FontCollection* collection) {
@@ -78,6 +97,16 @@ bool FontFamily::GetGenericFontFamilySerif() {
 
 bool FontFamily::GetGenericFontFamilyMonospace() {
   return Create<gp::GpFontFamily>([](auto out) { return Gdip().GdipGetGenericFontFamilyMonospace(out); });
+}
+
+bool FontFamily::GetFirstInstalled() {
+  FontCollection installed;
+  std::vector<FontFamily> families;
+  if (installed.GetFontCollectionFamilyList(1, families) < 1 || families[0].IsEmpty()) {
+    return Check(gp::FontFamilyNotFound);
+  }
+  *this = std::move(families[0]);
+  return Check(gp::Ok);
 }
 
 bool FontFamily::CloneFontFamily(FontFamily& target) {
@@ -147,6 +176,7 @@ bool Font::CreateFromWideName(const std::wstring& name, float size, int style, U
     if (!found) found = family.CreateFontFamilyFromNameW(BytesFromWide(fallback));
   }
   if (!found) found = family.GetGenericFontFamilySansSerif();
+  if (!found) found = family.GetFirstInstalled();
   if (!found) {
     Delete();
     return Check(family.GetLastStatus());

@@ -41,6 +41,8 @@ class FontFamily : public DrawingObject {
   bool GetGenericFontFamilySansSerif();
   bool GetGenericFontFamilySerif();
   bool GetGenericFontFamilyMonospace();
+  // The first family of the installed fonts: a family that surely exists.
+  bool GetFirstInstalled();
   bool CloneFontFamily(FontFamily& target);
   Text GetFamilyName();
   // The 32-character UTF-16 name buffer (64 bytes).
@@ -57,6 +59,7 @@ class FontFamily : public DrawingObject {
 
  private:
   bool CreateFromWideName(const std::wstring& name, const FontCollection* collection);
+  bool FindInstalled(const std::wstring& name);
 };
 
 class Font : public DrawingObject {
@@ -70,7 +73,8 @@ class Font : public DrawingObject {
   // The stock DEFAULT_GUI_FONT; false without touching GDI+ when it cannot be read.
   bool CreateDefaultGuiFont();
   // A font of the named family. A family that is not installed falls back to "微软雅黑",
-  // then "宋体", then GDI+'s generic sans serif, so text never silently disappears.
+  // then "宋体", then GDI+'s generic sans serif, then the first installed family, so text
+  // never silently disappears.
   bool CreateFromFamilyName(const Text& name, float size, int style = 0, Unit unit = Gdiplus::UnitWorld);
   bool CreateFromFamilyNameW(const ByteSet& name, float size, int style = 0, Unit unit = Gdiplus::UnitWorld);
   bool CreateFontFromDC(HDC dc);
