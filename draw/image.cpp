@@ -280,7 +280,7 @@ bool Image::GetEncoderParameterList(const Text& format, EncoderParameterList& li
 
 Text Image::GetImageRawFormat() {
   GUID format = Read<GUID>([&](GUID* out) { return Gdip().GdipGetImageRawFormat(As<GpImage>(), out); });
-  return LastStatus() == Gdiplus::Ok ? GuidToText(format) : Text();
+  return GetLastStatus() == Gdiplus::Ok ? GuidToText(format) : Text();
 }
 
 RectF Image::GetImageBounds(Unit* unit) {

@@ -106,6 +106,8 @@ TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {
   EXPECT_FALSE(HasGuideLines({}));
   ByteSet big = MakePng(9, 7, [](int, int) { return kMagenta; });
   big.resize(1024001, 0);  // trailing bytes after IEND still decode
+  Bitmap decodes;
+  ASSERT_TRUE(decodes.CreateBitmapFromStream(big));
   EXPECT_FALSE(HasGuideLines(big)) << "a picture of 1,024,001 bytes is never nine-slice";
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "draw/brush.h"
+#include "draw/gdiplus_api.h"
 #include "draw/path.h"
 #include "draw/pen.h"
 #include "tests/draw/draw_fixtures.h"
 
 namespace {
+
+TEST(GdiplusTable, EveryFlatFunctionTheWrappersCallResolves) { EXPECT_TRUE(GdiplusAvailable()); }
 
 struct ColourCase {
   COLORREF rgb;
