@@ -127,7 +127,7 @@ class Image : public DrawingObject {
   template <class Handle, class Create>
   bool CreateFromBytes(const ByteSet& bytes, Create create);
   bool SaveTo(const Text& format, const std::optional<EncoderParameterList>& parameters,
-              const std::wstring* path, IStream* stream);
+              const WideText* path, IStream* stream);
 
  private:
   MemoryStream source_;
