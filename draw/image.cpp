@@ -195,12 +195,16 @@ bool Image::LoadImageFromFile(const Text& path, bool use_icm) {
   return LoadImageFromFileW(BytesFromWide(TextToWide(path)), use_icm);
 }
 
-bool Image::LoadImageFromFileW(const ByteSet& path, bool use_icm) {
+template <class Handle, class Load>
+bool Image::CreateFromFile(const ByteSet& path, Load load) {
   Delete();
   WideText wide = WideFromBytes(path);
-  return Create<GpImage>([&](GpImage** out) {
-    return use_icm ? Gdip().GdipLoadImageFromFileICM(wide.c_str(), out)
-                   : Gdip().GdipLoadImageFromFile(wide.c_str(), out);
+  return Create<Handle>([&](Handle** out) { return load(wide.c_str(), out); });
+}
+
+bool Image::LoadImageFromFileW(const ByteSet& path, bool use_icm) {
+  return CreateFromFile<GpImage>(path, [&](const wchar_t* file, GpImage** out) {
+    return use_icm ? Gdip().GdipLoadImageFromFileICM(file, out) : Gdip().GdipLoadImageFromFile(file, out);
   });
 }
 
@@ -431,11 +435,8 @@ bool Bitmap::CreateBitmapFromFile(const Text& path, bool use_icm) {
 }
 
 bool Bitmap::CreateBitmapFromFileW(const ByteSet& path, bool use_icm) {
-  Delete();
-  WideText wide = WideFromBytes(path);
-  return Create<GpBitmap>([&](GpBitmap** out) {
-    return use_icm ? Gdip().GdipCreateBitmapFromFileICM(wide.c_str(), out)
-                   : Gdip().GdipCreateBitmapFromFile(wide.c_str(), out);
+  return CreateFromFile<GpBitmap>(path, [&](const wchar_t* file, GpBitmap** out) {
+    return use_icm ? Gdip().GdipCreateBitmapFromFileICM(file, out) : Gdip().GdipCreateBitmapFromFile(file, out);
   });
 }
 
