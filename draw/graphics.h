@@ -17,7 +17,6 @@ class Matrix;
 class Pen;
 class Region;
 class StringFormat;
-class Bitmap;
 
 using GraphicsState = Gdiplus::GraphicsState;
 using GraphicsContainer = Gdiplus::GraphicsContainer;
