@@ -1,43 +1,58 @@
 #include "draw/gdiplus_api.h"
 
+#include <cstring>
+
 namespace {
 
 ULONG_PTR g_gdiplus_token = 0;
 
-template <class Function>
-bool Resolve(HMODULE module, const char* name, Function& slot) {
-  FARPROC address = module ? GetProcAddress(module, name) : nullptr;
-  if (!address) return false;
-  slot = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-  return true;
-}
+// Static storage with constant initial values (the stubs), so the addresses of its members
+// are constants and the table below is plain read-only data, not code.
+GdiplusApi g_api;
 
-struct LoadedApi {
-  GdiplusApi table;
-  bool complete = false;
-
-  LoadedApi() {
-    // System32 only: never the exe's folder, the current folder or PATH.
-    HMODULE module = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    complete = module != nullptr;
-    complete &= Resolve(module, "GdiplusStartup", table.GdiplusStartup);
-    complete &= Resolve(module, "GdiplusShutdown", table.GdiplusShutdown);
-#define QUILLON_RESOLVE_GDIPLUS_FUNCTION(name) complete &= Resolve(module, #name, table.name);
-    QUILLON_GDIPLUS_FLAT_FUNCTIONS(QUILLON_RESOLVE_GDIPLUS_FUNCTION)
-#undef QUILLON_RESOLVE_GDIPLUS_FUNCTION
-  }
+struct Slot {
+  const char* name;
+  void* function_pointer;  // the address of one member of g_api
 };
 
-const LoadedApi& Loaded() {
-  static const LoadedApi api;
-  return api;
+const Slot kSlots[] = {
+    {"GdiplusStartup", &g_api.GdiplusStartup},
+    {"GdiplusShutdown", &g_api.GdiplusShutdown},
+#define QUILLON_GDIPLUS_SLOT(name) {#name, &g_api.name},
+    QUILLON_GDIPLUS_FLAT_FUNCTIONS(QUILLON_GDIPLUS_SLOT)
+#undef QUILLON_GDIPLUS_SLOT
+};
+
+// Fills g_api from gdiplus.dll in System32 (never the exe's folder, the current folder or
+// PATH). Returns true when every function was found; missing ones keep their stubs.
+bool LoadApi() {
+  HMODULE module = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return false;
+  bool complete = true;
+  for (const Slot& slot : kSlots) {
+    FARPROC address = GetProcAddress(module, slot.name);
+    if (address) {
+      std::memcpy(slot.function_pointer, &address, sizeof(address));
+    } else {
+      complete = false;
+    }
+  }
+  return complete;
+}
+
+bool Loaded() {
+  static const bool complete = LoadApi();
+  return complete;
 }
 
 }  // namespace
 
-const GdiplusApi& Gdip() { return Loaded().table; }
+const GdiplusApi& Gdip() {
+  Loaded();
+  return g_api;
+}
 
-bool GdiplusAvailable() { return Loaded().complete; }
+bool GdiplusAvailable() { return Loaded(); }
 
 ULONG_PTR GdiplusToken() { return g_gdiplus_token; }
 
