@@ -19,3 +19,9 @@ target_link_options(quillon_options INTERFACE
 # Shipped programs are stripped; test programs keep their symbols for backtraces.
 add_library(quillon_release_link INTERFACE)
 target_link_options(quillon_release_link INTERFACE -s)
+
+# Code of the shipped programs (not of the tests). Nothing in it throws or catches, and it
+# runs on one thread, so it needs no unwind tables and no locked static initialisation.
+add_library(quillon_product_code INTERFACE)
+target_compile_options(quillon_product_code INTERFACE
+  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
