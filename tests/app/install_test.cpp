@@ -13,7 +13,7 @@
 namespace {
 
 constexpr DWORD kInstallTimeoutMs = 60000;
-const Text kCaption = "Quillon·安装程序";
+const char kCaption[] = "Quillon·安装程序";
 const Text kCompletion = "status 恭喜您！《Quillon》 已经安装完成！\n";
 
 Text SystemFolder() {
@@ -85,7 +85,7 @@ class InstallRun : public ::testing::Test {
     Click(control);
   }
   HWND WaitForMessageBox(const Text& title, DWORD timeout_ms = kInstallTimeoutMs) {
-    return WaitForWindow(driver_->id(), title, timeout_ms, "#32770");
+    return WaitForWindow(driver_->id(), title.c_str(), timeout_ms, "#32770");
   }
   // Waits for the system prompt titled "提示", checks its message and answers it.
   void Answer(const Text& message, int button) {
@@ -248,6 +248,24 @@ TEST_F(InstallRun, EmptyFolderAsksForOneAndChangesNothing) {
   EXPECT_TRUE(StillRunning());
   EXPECT_EQ(Trace(), "");
   EXPECT_FALSE(PathExists(MarkerPath()));
+}
+
+TEST_F(InstallRun, CancellingTheFolderDialogKeepsTheFolderAndSaysSo) {
+  Text folder = scratch_ / "Kept";
+  Start(folder);
+  Press("更改目录");
+  HWND dialog = WaitForWindow(driver_->id(), nullptr, 10000, "#32770");
+  ASSERT_NE(dialog, nullptr) << "no folder dialog";
+  PressDialogButton(dialog, IDCANCEL);
+  HWND notice = WaitForMessageBox("", 10000);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(StaticTexts(notice), "请选择安装目录！");
+  PressDialogButton(notice, IDOK);
+  EXPECT_TRUE(StillRunning());
+  EXPECT_EQ(Trace(), "message |请选择安装目录！\n");
+  char shown[MAX_PATH] = {};
+  SendMessageA(FindWindowExA(window_, nullptr, "Edit", nullptr), WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(Text(shown), folder);
 }
 
 TEST_F(InstallRun, ButtonsDoNothingOnceTheInstallHasStarted) {

@@ -25,7 +25,7 @@ std::vector<char> EnvironmentBlock(const std::string& extra) {
 
 struct WindowSearch {
   DWORD process_id;
-  const Text* caption;
+  const char* caption;
   const char* class_name;
   HWND found;
 };
@@ -38,7 +38,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
   char text[512] = {}, class_name[256] = {};
   GetWindowTextA(window, text, sizeof(text));
   GetClassNameA(window, class_name, sizeof(class_name));
-  if (*search->caption != text) return TRUE;
+  if (search->caption && lstrcmpA(search->caption, text) != 0) return TRUE;
   if (search->class_name && lstrcmpA(search->class_name, class_name) != 0) return TRUE;
   search->found = window;
   return FALSE;
@@ -87,10 +87,10 @@ std::optional<DWORD> ChildProcess::Wait(DWORD timeout_ms) {
   return code;
 }
 
-HWND WaitForWindow(DWORD process_id, const Text& caption, DWORD timeout_ms, const char* class_name) {
+HWND WaitForWindow(DWORD process_id, const char* caption, DWORD timeout_ms, const char* class_name) {
   DWORD start = GetTickCount();
   do {
-    WindowSearch search = {process_id, &caption, class_name, nullptr};
+    WindowSearch search = {process_id, caption, class_name, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(20);

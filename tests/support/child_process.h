@@ -27,8 +27,9 @@ class ChildProcess {
 };
 
 // The first visible top-level window of process `process_id` whose caption is `caption`
-// (and whose class is `class_name`, when given), waiting up to `timeout_ms`.
-HWND WaitForWindow(DWORD process_id, const Text& caption, DWORD timeout_ms, const char* class_name = nullptr);
+// (any caption when it is null) and whose class is `class_name` (any class when null),
+// waiting up to `timeout_ms`.
+HWND WaitForWindow(DWORD process_id, const char* caption, DWORD timeout_ms, const char* class_name = nullptr);
 
 // A child window with the given text, such as a button.
 HWND FindChildByText(HWND parent, const Text& text);
