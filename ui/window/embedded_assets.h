@@ -1,5 +1,5 @@
 #pragma once
-// Skin pictures embedded in the program at build time (cmake/Assets.cmake).
+// Skin pictures embedded in the program at build time (cmake/Embed.cmake).
 #include <cstdint>
 
 #include "draw/text.h"

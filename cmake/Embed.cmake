@@ -1,0 +1,30 @@
+# Embedding files in read-only data at build time.
+#
+#   quillon_embed_file(TARGET SYMBOL FILE [BYTESET])
+# adds to TARGET an assembler source that places FILE under the C symbols SYMBOL (its first
+# byte) and SYMBOL_end (one past its last byte). With BYTESET the bytes are preceded by the
+# header of a stored byte string, a reference flag of 1 and the length (both little-endian
+# 32-bit), and SYMBOL names the header. FILE may be the output of a custom command in the
+# same folder.
+function(quillon_embed_file target symbol file)
+  cmake_parse_arguments(EMBED "BYTESET" "" "" ${ARGN})
+  set(header "")
+  if(EMBED_BYTESET)
+    set(header "    .long 1\n    .long _${symbol}_end - 1f\n1:\n")
+  endif()
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${target}_${symbol}.S)
+  file(WRITE ${asm}.in "/* Generated: an embedded file. */
+    .section .rdata,\"dr\"
+    .balign 4
+    .globl _${symbol}
+    .globl _${symbol}_end
+_${symbol}:
+${header}    .incbin \"@file@\"
+_${symbol}_end:
+")
+  configure_file(${asm}.in ${asm} @ONLY)
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${file})
+  # Listing the file as a source ties its custom command (if any) to the target.
+  set_source_files_properties(${file} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${asm} ${file})
+endfunction()
