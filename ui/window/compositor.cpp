@@ -1,0 +1,592 @@
+// Painting and compositing: the background layers, the caption and its glow, the
+// composition of the background and the element buffers, and presentation.
+//
+// The background is painted straight into the buffer's premultiplied pixels (fills and
+// frame lines over GDI regions, text from a GDI coverage mask), so every layer keeps a
+// correct per-pixel alpha for UpdateLayeredWindow.
+#include <algorithm>
+#include <vector>
+
+#include "ui/window/skin_window.h"
+
+namespace {
+
+constexpr int kMaxElementDepth = 64;  // parent chains from the table are never trusted to end
+
+// Coverage (0..255) of text drawn at (0, 0) in a width x height box.
+struct TextMask {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> coverage;
+  std::uint8_t At(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : coverage[static_cast<size_t>(y) * width + x];
+  }
+};
+
+HFONT CreateTextFont(const ::Text& face, int size, int style) {
+  LOGFONTA font = {};
+  font.lfHeight = -std::max(size, 1);
+  font.lfWeight = (style & 1) ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = (style & 2) ? TRUE : FALSE;
+  font.lfUnderline = (style & 4) ? TRUE : FALSE;
+  font.lfStrikeOut = (style & 8) ? TRUE : FALSE;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  return CreateFontIndirectA(&font);
+}
+
+SIZE MeasureText(const ::Text& text, const ::Text& face, int size, int style) {
+  SIZE extent = {};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateTextFont(face, size, style);
+  HGDIOBJ previous = SelectObject(dc, font);
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return extent;
+}
+
+TextMask RenderTextMask(const ::Text& text, const ::Text& face, int size, int style, int width, int height) {
+  TextMask mask;
+  Buffer canvas(width, height);
+  if (!canvas) return mask;
+  HFONT font = CreateTextFont(face, size, style);
+  HGDIOBJ previous = SelectObject(canvas.dc(), font);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  SetTextColor(canvas.dc(), RGB(255, 255, 255));
+  RECT box = {0, 0, width, height};
+  DrawTextA(canvas.dc(), text.c_str(), static_cast<int>(text.size()), &box,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(canvas.dc(), previous);
+  DeleteObject(font);
+  mask.width = width;
+  mask.height = height;
+  mask.coverage.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      Argb pixel = canvas.PixelAt(x, y);
+      unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+      mask.coverage[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>((red + green + blue) / 3);
+    }
+  return mask;
+}
+
+void BlendMask(Buffer& target, const TextMask& mask, int x, int y, COLORREF colour, int alpha) {
+  for (int row = 0; row < mask.height; ++row)
+    for (int column = 0; column < mask.width; ++column)
+      if (int coverage = mask.At(column, row))
+        target.BlendPixel(x + column, y + row, PremultipliedArgb(colour, (alpha & 0xFF) * coverage / 255));
+}
+
+// Blur by scaling down by `factor` (box average) and back up (bilinear).
+TextMask BlurMask(const TextMask& mask, int factor) {
+  int small_width = std::max(1, mask.width / factor), small_height = std::max(1, mask.height / factor);
+  std::vector<int> small(static_cast<size_t>(small_width) * small_height);
+  for (int sy = 0; sy < small_height; ++sy)
+    for (int sx = 0; sx < small_width; ++sx) {
+      int sum = 0, count = 0;
+      for (int y = sy * factor; y < std::min(mask.height, (sy + 1) * factor); ++y)
+        for (int x = sx * factor; x < std::min(mask.width, (sx + 1) * factor); ++x, ++count) sum += mask.At(x, y);
+      small[static_cast<size_t>(sy) * small_width + sx] = count ? sum / count : 0;
+    }
+  auto sample = [&](int x, int y) {
+    x = std::clamp(x, 0, small_width - 1);
+    y = std::clamp(y, 0, small_height - 1);
+    return small[static_cast<size_t>(y) * small_width + x];
+  };
+  TextMask blurred = mask;
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) {
+      float fx = (x + 0.5f) * small_width / mask.width - 0.5f, fy = (y + 0.5f) * small_height / mask.height - 0.5f;
+      int x0 = static_cast<int>(fx < 0 ? fx - 1 : fx), y0 = static_cast<int>(fy < 0 ? fy - 1 : fy);
+      float ax = fx - x0, ay = fy - y0;
+      float top = sample(x0, y0) * (1 - ax) + sample(x0 + 1, y0) * ax;
+      float bottom = sample(x0, y0 + 1) * (1 - ax) + sample(x0 + 1, y0 + 1) * ax;
+      blurred.coverage[static_cast<size_t>(y) * mask.width + x] =
+          static_cast<std::uint8_t>(std::clamp(top * (1 - ay) + bottom * ay, 0.0f, 255.0f));
+    }
+  return blurred;
+}
+
+Region ShapeRegion(int left, int top, int right, int bottom, int corner) {
+  if (corner > 1) return Region::RoundRect(left, top, right + 1, bottom + 1, std::clamp(corner, 1, 100));
+  return Region::Rect(RECT{left, top, right, bottom});
+}
+
+// Strokes the one-pixel outline of (left, top, right, bottom), rounded by `corner`.
+void StrokeShape(Buffer& target, int left, int top, int right, int bottom, int corner, Argb pixel) {
+  Region shape = ShapeRegion(left, top, right, bottom, corner);
+  BlendRegion(target, OutlineRing(shape, left, top, right + (corner > 1), bottom + (corner > 1), corner), pixel);
+}
+
+// The DC's current clip, or the whole buffer when it has none.
+Region CurrentClip(HDC dc, int width, int height) {
+  Region clip(CreateRectRgn(0, 0, width, height));
+  Region existing(CreateRectRgn(0, 0, 0, 0));
+  if (GetClipRgn(dc, existing.get()) == 1) CombineRgn(clip.get(), existing.get(), nullptr, RGN_COPY);
+  return clip;
+}
+
+HICON DecodeIcon(const ByteSet& picture) {
+  if (picture.size() < 8) return nullptr;
+  auto* bytes = const_cast<PBYTE>(picture.data());
+  bool icon_file = picture[0] == 0 && picture[1] == 0 && picture[2] == 1 && picture[3] == 0;
+  if (!icon_file)
+    return CreateIconFromResourceEx(bytes, static_cast<DWORD>(picture.size()), TRUE, 0x00030000, 17, 17, 0);
+  int id = LookupIconIdFromDirectoryEx(bytes, TRUE, 17, 17, 0);
+  // The directory entries say where each image lies; check it against the bytes we have.
+  size_t count = picture[4] | (picture[5] << 8);
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= picture.size(); ++i) {
+    const BYTE* entry = bytes + 6 + 16 * i;
+    DWORD size = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<DWORD>(entry[11]) << 24);
+    DWORD offset = entry[12] | (entry[13] << 8) | (entry[14] << 16) | (static_cast<DWORD>(entry[15]) << 24);
+    if (static_cast<int>(i) + 1 != id && !(id == 0 && i == 0)) continue;
+    if (offset > picture.size() || size > picture.size() - offset) return nullptr;
+    return CreateIconFromResourceEx(bytes + offset, size, TRUE, 0x00030000, 17, 17, 0);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Background, icon and caption
+
+Region SkinWindow::OutlineRegion(int width, int height) const {
+  int m = maximized_ ? 0 : 1;
+  if (layered_ && frame_) {
+    if (thin_frame_) return ShapeRegion(0, 0, width - 1, height - 1, smooth_corners_ ? 8 : 0);
+    return ShapeRegion(1, 1, width - m, height - m, smooth_corners_ ? 8 : 0);
+  }
+  return Region::Rect(RECT{0, 0, width, height});
+}
+
+void SkinWindow::DrawFrame(Buffer& target, int width, int height) {
+  int m = maximized_ ? 0 : 1;
+  int corner = smooth_corners_ ? 8 : 0;
+  const Argb white100 = PremultipliedArgb(0xffffff, 100);
+  if (layered_) {
+    if (!thin_frame_) StrokeShape(target, 0, 0, width - m + 1 - 1, height - m, corner, PremultipliedArgb(border_colour_, 50));
+    int inset = thin_frame_ ? 0 : 1, right = thin_frame_ ? width : width - m, bottom = thin_frame_ ? height : height - m;
+    StrokeShape(target, inset, inset, right, bottom, corner, PremultipliedArgb(0, 100));
+    StrokeShape(target, inset, inset, right, bottom, corner, PremultipliedArgb(border_colour_, 150));
+    if (!thin_frame_) {
+      int k = maximized_ ? 3 : 4;
+      if (smooth_corners_) StrokeShape(target, 2, 2, width - 1 - k + 2, height - 1 - k + 2, 8, white100);
+      else StrokeShape(target, 2, 2, width - 2, height - 2, 0, white100);
+    }
+    return;
+  }
+  int outline_corner = smooth_corners_ ? 7 : 0;
+  StrokeShape(target, 0, 0, width, height, outline_corner, PremultipliedArgb(0, 80));
+  StrokeShape(target, 0, 0, width, height, outline_corner, PremultipliedArgb(border_colour_, 220));
+  if (!thin_frame_) StrokeShape(target, 1, 1, width - 1, height - 1, corner, white100);
+}
+
+void SkinWindow::DrawBackground(Buffer& target) {
+  SelectClipRgn(target.dc(), nullptr);
+  int width = target.width(), height = target.height();
+  Region outline = OutlineRegion(width, height);
+  if (background_colour_ != kNoColour)
+    FillRegion(target, outline, PremultipliedArgb(static_cast<COLORREF>(background_colour_), background_alpha_));
+  if (layered_ && (background_alpha_ & 0xFF) > 0) {
+    // Outside the outline the desktop shows through.
+    Region outside(CreateRectRgn(0, 0, width, height));
+    outside.Combine(outline, RGN_DIFF);
+    FillRegion(target, outside, 0);
+  }
+  if (frame_) DrawFrame(target, width, height);
+}
+
+void SkinWindow::DrawIcon(Buffer& target) {
+  if (icon_.empty()) return;
+  HICON icon = DecodeIcon(icon_);
+  if (!icon) return;
+  int x = frame_width_ + 3;
+  int y = caption_rect_.top + (caption_rect_.bottom - caption_rect_.top - 17) / 2 - (caption_glow_ ? 0 : 1);
+  // Drawn on its own buffer over black and over white: the difference gives its alpha.
+  Buffer on_black(17, 17), on_white(17, 17);
+  if (on_black && on_white) {
+    on_white.Fill(RECT{0, 0, 17, 17}, 0xFFFFFFFF);
+    DrawIconEx(on_black.dc(), 0, 0, icon, 17, 17, 0, nullptr, DI_NORMAL);
+    DrawIconEx(on_white.dc(), 0, 0, icon, 17, 17, 0, nullptr, DI_NORMAL);
+    for (int row = 0; row < 17; ++row)
+      for (int column = 0; column < 17; ++column) {
+        Argb black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
+        int alpha = 255 - (static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF));
+        alpha = std::clamp(alpha, 0, 255);
+        if (alpha > 0) target.BlendPixel(x + column, y + row, (static_cast<Argb>(alpha) << 24) | (black & 0xFFFFFF));
+      }
+  }
+  DestroyIcon(icon);
+}
+
+int SkinWindow::LayoutCaption() {
+  SIZE size = LogicalSize();
+  int m = std::max(frame_width_, 3);
+  caption_rect_.left = m + (icon_.empty() ? 3 : 23);
+  caption_rect_.top = m + 3;
+  caption_rect_.right = caption_rect_.left + MeasureText(GetText().value_or(""), caption_font_, caption_size_,
+                                                         caption_style_).cx;
+  if (caption_rect_.right - caption_rect_.left > size.cx - 100 && size.cx > 100)
+    caption_rect_.right = size.cx - 100;
+  caption_rect_.bottom = caption_rect_.top + caption_size_ + 3;
+  return caption_rect_.bottom;
+}
+
+void SkinWindow::DrawCaption(bool keep_clip) {
+  if (!window_ || !show_caption_ || !background_) return;
+  if (!keep_clip) {
+    LayoutCaption();
+    background_.Fill(caption_rect_, 0);
+    if (caption_strip_)
+      BlendPixels(background_.dc(), caption_rect_.left, caption_rect_.top, caption_strip_.width(),
+                  caption_strip_.height(), caption_strip_.dc(), 0, 0);
+  }
+  SIZE size = LogicalSize();
+  ::Text text = GetText().value_or("");
+  int width = MeasureText(text, caption_font_, caption_size_, caption_style_).cx;
+  if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
+  int top = caption_rect_.top - (caption_font_ == "微软雅黑" ? 3 : 0);
+  RECT layout = {caption_rect_.left, top, caption_rect_.left + width, top + caption_size_ + 6};
+  if (caption_glow_) {
+    DrawGlowText(background_, text, layout, caption_colour_, caption_glow_colour_, 4, caption_font_, caption_size_,
+                 caption_style_);
+  } else {
+    TextMask mask = RenderTextMask(text, caption_font_, caption_size_, caption_style_, layout.right - layout.left,
+                                   layout.bottom - layout.top);
+    BlendMask(background_, mask, layout.left, layout.top, caption_colour_, 254);
+  }
+  if (!keep_clip) PresentPaint(window_);
+}
+
+void DrawGlowText(Buffer& target, const ::Text& text, const RECT& layout, COLORREF text_colour, COLORREF glow_colour,
+                  int blur_factor, const ::Text& font_name, int size, int style) {
+  int width = layout.right - layout.left, height = layout.bottom - layout.top;
+  if (!target || width <= 0 || height <= 0 || text.empty()) return;
+  TextMask mask = RenderTextMask(text, font_name, size, style, width, height);
+  BlendMask(target, BlurMask(mask, std::max(blur_factor, 1)), layout.left, layout.top, glow_colour, 254);
+  static const POINT kHaloOffsets[] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}};
+  for (POINT offset : kHaloOffsets)
+    BlendMask(target, mask, layout.left + offset.x, layout.top + offset.y, glow_colour, 100);
+  BlendMask(target, mask, layout.left + 1, layout.top + 1, text_colour, 254);
+}
+
+void SkinWindow::Redraw(bool present, bool repaint_elements) {
+  if (!WindowRegistry::Instance().Of(window_)) return;
+  SIZE size = LogicalSize();
+  background_ = Buffer(size.cx, size.cy);
+  WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.dc()));
+  if (!background_) return;
+  LayoutCaption();
+  DrawBackground(background_);
+  DrawIcon(background_);
+  caption_strip_ = Buffer(caption_rect_.right - caption_rect_.left, caption_rect_.bottom - caption_rect_.top);
+  if (caption_strip_)
+    BlendPixels(caption_strip_.dc(), 0, 0, caption_strip_.width(), caption_strip_.height(), background_.dc(),
+                caption_rect_.left, caption_rect_.top);
+  DrawCaption(true);
+  if (repaint_elements) {
+    for (int number = 1;; ++number) {
+      WindowRecord* record = WindowRegistry::Instance().Of(window_);  // a paint may change the table
+      if (!record || number > record->ElementCount()) break;
+      const ElementRecord* entry = record->LiveElement(number);
+      if (!entry || !entry->effective_visible) continue;
+      Routine paint = entry->routines.paint;
+      RoutineCall(paint, {kPaintBufferOnly});
+    }
+  }
+  if (present) ComposeAndPresent();
+  needs_recompose_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Composition
+
+void ClipElement(HWND window, int number, HDC dc, const RECT* rect) {
+  SkinWindow* object = SkinWindow::FromHandle(window);
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  if (!object || !record || !dc) return;
+  SIZE size = object->LogicalSize();
+  Region clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
+  if (rect) clip.Combine(Region::Rect(*rect), RGN_AND);
+  const ElementRecord* entry = record->LiveElement(number);
+  for (int depth = 0; entry && entry->parent > 0 && depth < kMaxElementDepth; ++depth) {
+    const ElementRecord* parent = record->LiveElement(entry->parent);
+    if (!parent) break;
+    RECT inner = parent->rect;
+    InflateRect(&inner, -parent->inset_word, -parent->inset_word);
+    clip.Combine(parent->corner_word < 1 ? Region::Rect(inner)
+                                         : Region::RoundRect(inner.left, inner.top, inner.right, inner.bottom,
+                                                             parent->corner_word),
+                 RGN_AND);
+    entry = parent;
+  }
+  int frame = static_cast<int>(ReadProperty(window, window_property::kClipFrame));
+  if (frame > 0) {
+    int corner = static_cast<int>(ReadProperty(window, window_property::kClipCorner));
+    if (corner > 2) corner -= 2;
+    clip.Combine(Region::RoundRect(frame, frame, size.cx - frame + 1, size.cy - frame + 1, corner), RGN_AND);
+  }
+  SelectClipRgn(dc, clip.get());
+}
+
+Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
+  SkinWindow* object = SkinWindow::FromHandle(window);
+  return object ? object->ComposeWith(request) : Buffer();
+}
+
+Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
+  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  if (!record) return Buffer();
+  RECT window_rect = {};
+  GetWindowRect(window_, &window_rect);
+  RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
+  Buffer image(bounds.right, bounds.bottom);
+  if (!image) return image;
+  HDC dc = image.dc();
+
+  std::optional<RECT> dirty;
+  const ElementRecord* dirty_element = record->LiveElement(request.element);
+  if (request.partial && dirty_element) dirty = dirty_element->rect;
+  else if (request.dirty) dirty = request.dirty;
+  if (dirty) {
+    dirty->left = std::max<LONG>(dirty->left, 0);
+    dirty->top = std::max<LONG>(dirty->top, 0);
+    IntersectRect(&*dirty, &*dirty, &bounds);
+    if (composite_) {
+      Region outside = Region::Rect(bounds);
+      outside.Combine(Region::Rect(*dirty), RGN_DIFF);
+      SelectClipRgn(dc, outside.get());
+      BitBlt(dc, 0, 0, bounds.right, bounds.bottom, composite_.dc(), 0, 0, SRCCOPY);
+    }
+    Region inside = Region::Rect(*dirty);
+    SelectClipRgn(dc, inside.get());
+  }
+  if (request.fade_source) BlendPixels(dc, 0, 0, bounds.right, bounds.bottom, request.fade_source, 0, 0, 255);
+  if (background_)
+    BlendPixels(dc, 0, 0, background_.width(), background_.height(), background_.dc(), 0, 0,
+                request.alpha.value_or(255));
+
+  for (int number = 1; number <= record->ElementCount(); ++number) {
+    const ElementRecord* entry = record->LiveElement(number);
+    if (!entry || !entry->buffer || !entry->effective_visible) continue;
+    RECT rect = entry->rect;
+    int skip_x = rect.left < 0 ? -rect.left : 0, skip_y = rect.top < 0 ? -rect.top : 0;  // cut, not shifted
+    int width = std::min<int>(rect.right - rect.left, entry->buffer.width()) - skip_x;
+    int height = std::min<int>(rect.bottom - rect.top, entry->buffer.height()) - skip_y;
+    SelectClipRgn(dc, nullptr);
+    ClipElement(window_, number, dc, dirty ? &*dirty : nullptr);
+    BlendPixels(dc, rect.left + skip_x, rect.top + skip_y, width, height, entry->buffer.dc(), skip_x, skip_y);
+  }
+  SelectClipRgn(dc, nullptr);
+
+  if (layered_) {
+    for (HWND child : std::vector<HWND>(record->children)) {
+      SkinWindow* child_window = FromHandle(child);
+      if (!child_window || !IsWindowVisible(child)) continue;
+      Buffer child_image = child_window->ComposeWith(ComposeRequest{});
+      RECT child_rect;
+      GetWindowRect(child, &child_rect);
+      int x = child_rect.left - window_rect.left, y = child_rect.top - window_rect.top;
+      if (dirty) {
+        Region inside = Region::Rect(*dirty);
+        SelectClipRgn(dc, inside.get());
+      }
+      BlendPixels(dc, x, y, child_image.width(), child_image.height(), child_image.dc(), 0, 0);
+      SelectClipRgn(dc, nullptr);
+    }
+  }
+  bool embedded_in_layered =
+      embedded_ && ReadProperty(reinterpret_cast<HWND>(ReadProperty(window_, window_property::kEmbeddingParent)),
+                                window_property::kLayered);
+  if (!embedded_in_layered || !composite_) RenewCache(image, dirty ? &*dirty : nullptr);
+  else composite_ = image.Copy();
+  return image;
+}
+
+void SkinWindow::RenewCache(const Buffer& image, const RECT* dirty) {
+  if (dirty && composite_ && composite_.width() == image.width() && composite_.height() == image.height()) {
+    BitBlt(composite_.dc(), dirty->left, dirty->top, dirty->right - dirty->left, dirty->bottom - dirty->top,
+           image.dc(), dirty->left, dirty->top, SRCCOPY);
+  } else {
+    composite_ = image.Copy();
+  }
+  WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
+}
+
+void SkinWindow::StoreComposite(HDC dc) {
+  SIZE size = LogicalSize();
+  if (!composite_ || composite_.width() != size.cx || composite_.height() != size.cy)
+    composite_ = Buffer(size.cx, size.cy);
+  if (composite_) BitBlt(composite_.dc(), 0, 0, size.cx, size.cy, dc, 0, 0, SRCCOPY);
+  WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Presentation
+
+bool UpdateLayered(HWND window, HDC source, int alpha) {
+  RECT rect;
+  if (!window || !source || !GetWindowRect(window, &rect)) return false;
+  POINT position = {rect.left, rect.top}, origin = {0, 0};
+  SIZE size = {rect.right - rect.left, rect.bottom - rect.top};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xFF), AC_SRC_ALPHA};
+  return UpdateLayeredWindow(window, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA) != FALSE;
+}
+
+void SkinWindow::PresentImage(const Buffer& image) {
+  if (!window_ || !image) return;
+  if (layered_) {
+    UpdateLayered(window_, image.dc());
+    return;
+  }
+  HDC dc = GetDC(window_);
+  if (WindowRecord* record = WindowRegistry::Instance().Of(window_)) {
+    for (HWND child : record->children) {
+      RECT rect;
+      if (!IsWindowVisible(child) || !GetWindowRect(child, &rect)) continue;
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+      ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    }
+  }
+  SIZE size = LogicalSize();
+  BitBlt(dc, 0, 0, size.cx, size.cy, image.dc(), 0, 0, SRCCOPY);
+  ReleaseDC(window_, dc);
+}
+
+void SkinWindow::ComposeAndPresent() {
+  ComposeRequest request;
+  if (ReadProperty(window_, window_property::kFading) == 1 && fade_source_) {
+    request.fade_source = fade_source_.dc();
+    request.alpha = static_cast<int>(ReadProperty(window_, window_property::kFadeAlpha));
+  }
+  Buffer image = ComposeWith(request);
+  PresentImage(image);
+}
+
+void SkinWindow::PresentElement(int number) {
+  if (!WindowRegistry::Instance().Of(window_)) return;
+  ComposeRequest request;
+  request.element = number;
+  request.partial = true;
+  if (ReadProperty(window_, window_property::kFading) == 1 && fade_source_) {
+    request.fade_source = fade_source_.dc();
+    request.alpha = static_cast<int>(ReadProperty(window_, window_property::kFadeAlpha));
+  }
+  Buffer image = ComposeWith(request);
+  PresentImage(image);
+}
+
+int SkinWindow::Present(bool rebuild, bool present_only) {
+  if (!WindowRegistry::Instance().Of(window_)) return 0;
+  if (present_only && !rebuild) {
+    if (layered_) ComposeAndPresent();
+    else InvalidateRect(window_, nullptr, FALSE);
+  } else if (layered_) {
+    Redraw(false, true);
+    ComposeAndPresent();
+  } else {
+    Redraw(true, embedded_);
+  }
+  if (first_show_pending_ && show_effect_ == 0) {
+    first_show_pending_ = false;
+    WriteProperty(window_, window_property::kShown, 1);
+    return 1;
+  }
+  return 0;
+}
+
+void SkinWindow::PresentPaint(HWND window) {
+  if (!WindowRegistry::Instance().Of(window)) return;
+  ComposeAndPresent();
+}
+
+void SkinWindow::PresentFirstPaint(HWND window) {
+  if (!WindowRegistry::Instance().Of(window)) return;
+  if (first_show_pending_) {
+    if (!embedded_ && show_effect_ >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed))
+      WriteProperty(window, window_property::kShowEffectPlayed, 1);
+    Redraw(true, false);
+    first_show_pending_ = false;
+    WriteProperty(window, window_property::kShown, 1);
+    return;
+  }
+  if (!embedded_) {
+    Redraw(true, false);
+    return;
+  }
+  HWND parent = reinterpret_cast<HWND>(ReadProperty(window, window_property::kEmbeddingParent));
+  if (parent && !ReadProperty(parent, window_property::kShown)) return;
+  ComposeAndPresent();
+}
+
+void SkinWindow::OnPaintMessage(HWND window, LPARAM lparam) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (!needs_recompose_) {
+    if (!layered_ && composite_ && dc) {
+      SIZE size = LogicalSize();
+      BitBlt(dc, 0, 0, size.cx, size.cy, composite_.dc(), 0, 0, SRCCOPY);
+    }
+  } else if (lparam == 5) {
+    PresentPaint(window);
+  } else {
+    PresentFirstPaint(window);
+  }
+  EndPaint(window, &paint);
+}
+
+void SkinWindow::ApplyWindowRegion() {
+  if (!window_ || layered_) return;
+  if (!(frame_ && smooth_corners_)) return;
+  SIZE size = LogicalSize();
+  HRGN region = CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 5, 5);
+  if (region && !SetWindowRgn(window_, region, TRUE)) DeleteObject(region);  // owned by the window on success
+}
+
+// ---------------------------------------------------------------------------------------
+// Cross-fade
+
+void SkinWindow::StartFade(int interval_ms) {
+  if (!window_ || !fade_source_) return;
+  WriteProperty(window_, window_property::kFading, 1);
+  WriteProperty(window_, window_property::kFadeSource, reinterpret_cast<LONG_PTR>(fade_source_.dc()));
+  fade_alpha_ = 25;
+  WriteProperty(window_, window_property::kFadeAlpha, fade_alpha_);
+  SetTimer(window_, kFadeTimerId, static_cast<UINT>(std::max(interval_ms, 1)), nullptr);
+}
+
+void SkinWindow::FadeStep(int alpha) {
+  if (!window_) return;
+  if (alpha < 250) {
+    WriteProperty(window_, window_property::kFadeAlpha, alpha);
+  } else {
+    WriteProperty(window_, window_property::kFading, 0);
+  }
+  ComposeAndPresent();
+}
+
+void SkinWindow::OnFadeTimer() {
+  if (ReadProperty(window_, window_property::kFading) != 1 || !fade_source_) {
+    KillTimer(window_, kFadeTimerId);  // a tick queued after the fade ended
+    return;
+  }
+  int alpha = fade_alpha_;
+  FadeStep(alpha);
+  fade_alpha_ += 25;
+  if (alpha >= 250) StopFade();
+}
+
+void SkinWindow::StopFade() {
+  if (window_) {
+    KillTimer(window_, kFadeTimerId);
+    WriteProperty(window_, window_property::kFading, 0);
+    WriteProperty(window_, window_property::kFadeSource, 0);
+    WriteProperty(window_, window_property::kFadeAlpha, 0);
+  }
+  fade_source_ = Buffer();
+  fade_alpha_ = 0;
+}
