@@ -3,6 +3,7 @@
 // window region and the glow text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "probe.h"
@@ -87,17 +88,33 @@ TEST_F(CompositorTest, APartialComposeChangesNothingOutsideTheDirtyRectangle) {
   Skin(Opaque(0x808080));
   ProbeElement& changed = Add({10, 10, 40, 40}, kRed);
   ProbeElement& untouched = Add({60, 10, 90, 40}, kRed);
-  skin_.Redraw(true, false);
-  Buffer before = skin_.CompositeCache().Copy();
-  changed.Recolour(kBlue);
-  untouched.Recolour(kGreen);  // painted but not pushed: must not appear
-  skin_.PresentElement(changed.GetIndex());
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      bool dirty = x >= 10 && x < 40 && y >= 10 && y < 40;
-      if (dirty) ASSERT_EQ(Pixel(x, y), kBlue) << x << "," << y;
-      else ASSERT_EQ(Pixel(x, y), before.PixelAt(x, y)) << x << "," << y;
-    }
+  // Both ways an element pushes its change: the presenting one and the bare compositor.
+  std::function<void()> pushes[] = {
+      [&] { skin_.PresentElement(changed.GetIndex()); },
+      [&] {
+        ComposeRequest request;
+        request.element = changed.GetIndex();
+        request.partial = true;
+        Buffer image = ComposeWindow(window_, request);
+        ASSERT_EQ(image.PixelAt(20, 20), kBlue);
+        ASSERT_EQ(image.PixelAt(70, 20), kRed);
+      },
+  };
+  for (auto& push : pushes) {
+    changed.Recolour(kRed);
+    untouched.Recolour(kRed);
+    skin_.Redraw(true, false);
+    Buffer before = skin_.CompositeCache().Copy();
+    changed.Recolour(kBlue);
+    untouched.Recolour(kGreen);  // painted but not pushed: must not appear
+    push();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool dirty = x >= 10 && x < 40 && y >= 10 && y < 40;
+        if (dirty) ASSERT_EQ(Pixel(x, y), kBlue) << x << "," << y;
+        else ASSERT_EQ(Pixel(x, y), before.PixelAt(x, y)) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(CompositorTest, TheCrossFadeHasTenStepsOfTwentyFive) {

@@ -14,7 +14,9 @@ TEST(WindowRegistry, CreateOnTwiceKeepsTheFirstBinding) {
   LONG_PTR number = RecordNumber(window);
   EXPECT_GT(number, 0);
   EXPECT_EQ(second.CreateOn(window), nullptr) << "window already skinned";
-  EXPECT_EQ(first.CreateOn(CreateTestWindow(10, 10)), nullptr) << "object already bound";
+  HWND other = CreateTestWindow(10, 10);
+  EXPECT_EQ(first.CreateOn(other), nullptr) << "object already bound";
+  DestroyWindow(other);
   EXPECT_EQ(RecordNumber(window), number);
   EXPECT_EQ(SkinWindow::FromHandle(window), &first);
   EXPECT_EQ(GetPropA(window, "CK_Fcck"), reinterpret_cast<HANDLE>(1));
@@ -69,6 +71,43 @@ TEST(WindowRegistry, ReleaseRestoresTheWindowAndSendsNothing) {
   EXPECT_EQ(RoutineTimerCount(window), 0);
   EXPECT_EQ(SendMessageA(window, kMsgGetFocusElement, 0, 0), 0) << "the window is plain again";
   DestroyWindow(window);
+}
+
+TEST(WindowRegistry, ReleasingAllWindowsUnhooksEveryOne) {
+  HWND first = CreateTestWindow(40, 40), second = CreateTestWindow(40, 40);
+  SkinWindow one, two;
+  ASSERT_TRUE(one.CreateOn(first));
+  ASSERT_TRUE(two.CreateOn(second));
+  ReleaseSkinnedWindows();
+  for (HWND window : {first, second}) {
+    EXPECT_EQ(RecordNumber(window), 0);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TestWindowProc()));
+    DestroyWindow(window);
+  }
+  EXPECT_EQ(one.Handle(), nullptr);
+}
+
+TEST(WindowRegistry, AFollowerKeepsItsOffsetToItsOwner) {
+  HWND owner_window = CreateTestWindow(200, 150);  // at (100, 100)
+  HWND follower_window = CreateTestWindow(50, 40);
+  SetWindowPos(follower_window, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SkinWindow owner, follower;
+  ASSERT_TRUE(owner.CreateOn(owner_window));
+  SkinOptions options;
+  options.owner = owner_window;
+  options.follow_owner = true;
+  ASSERT_TRUE(follower.CreateOn(follower_window, options));
+  RECT rect;
+  GetWindowRect(follower_window, &rect);
+  EXPECT_EQ(rect.left, 110);
+  EXPECT_EQ(rect.top, 120);
+  SetWindowPos(owner_window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(follower_window, &rect);
+  EXPECT_EQ(rect.left, 310);
+  EXPECT_EQ(rect.top, 220);
+  DestroyWindow(follower_window);
+  EXPECT_EQ(follower.FreeAttachedSlot(owner_window), 1) << "the follower's entry is free again";
+  DestroyWindow(owner_window);
 }
 
 TEST(WindowRegistry, NoModalWindowMeansMinusOne) { EXPECT_EQ(SkinWindow::LiveWindowCount(), -1); }

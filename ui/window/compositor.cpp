@@ -305,16 +305,27 @@ void SkinWindow::Redraw(bool present, bool repaint_elements) {
 // ---------------------------------------------------------------------------------------
 // Composition
 
-void ClipElement(HWND window, int number, HDC dc, const RECT* rect) {
-  SkinWindow* object = SkinWindow::FromHandle(window);
-  WindowRecord* record = WindowRegistry::Instance().Of(window);
-  if (!object || !record || !dc) return;
-  SIZE size = object->LogicalSize();
+namespace {
+
+// What element clipping needs from the window, read once per composition: the window's
+// properties live in the window manager and every read costs a round trip.
+struct ClipContext {
+  SIZE size;
+  int frame;   // "CK_bkdkd"
+  int corner;  // "Ck_tmyjd"
+};
+
+ClipContext ReadClipContext(HWND window, SIZE size) {
+  return ClipContext{size, static_cast<int>(ReadProperty(window, window_property::kClipFrame)),
+                     static_cast<int>(ReadProperty(window, window_property::kClipCorner))};
+}
+
+void ApplyElementClip(WindowRecord& record, const ClipContext& context, int number, HDC dc, const RECT* rect) {
   Region clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
   if (rect) clip.Combine(Region::Rect(*rect), RGN_AND);
-  const ElementRecord* entry = record->LiveElement(number);
+  const ElementRecord* entry = record.LiveElement(number);
   for (int depth = 0; entry && entry->parent > 0 && depth < kMaxElementDepth; ++depth) {
-    const ElementRecord* parent = record->LiveElement(entry->parent);
+    const ElementRecord* parent = record.LiveElement(entry->parent);
     if (!parent) break;
     RECT inner = parent->rect;
     InflateRect(&inner, -parent->inset_word, -parent->inset_word);
@@ -324,13 +335,22 @@ void ClipElement(HWND window, int number, HDC dc, const RECT* rect) {
                  RGN_AND);
     entry = parent;
   }
-  int frame = static_cast<int>(ReadProperty(window, window_property::kClipFrame));
-  if (frame > 0) {
-    int corner = static_cast<int>(ReadProperty(window, window_property::kClipCorner));
-    if (corner > 2) corner -= 2;
-    clip.Combine(Region::RoundRect(frame, frame, size.cx - frame + 1, size.cy - frame + 1, corner), RGN_AND);
+  if (context.frame > 0) {
+    int corner = context.corner > 2 ? context.corner - 2 : context.corner;
+    clip.Combine(Region::RoundRect(context.frame, context.frame, context.size.cx - context.frame + 1,
+                                   context.size.cy - context.frame + 1, corner),
+                 RGN_AND);
   }
   SelectClipRgn(dc, clip.get());
+}
+
+}  // namespace
+
+void ClipElement(HWND window, int number, HDC dc, const RECT* rect) {
+  SkinWindow* object = SkinWindow::FromHandle(window);
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  if (!object || !record || !dc) return;
+  ApplyElementClip(*record, ReadClipContext(window, object->LogicalSize()), number, dc, rect);
 }
 
 Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
@@ -338,73 +358,83 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
   return object ? object->ComposeWith(request) : Buffer();
 }
 
-Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
+std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const RECT& bounds) {
   WindowRecord* record = WindowRegistry::Instance().Of(window_);
-  if (!record) return Buffer();
-  RECT window_rect = {};
-  GetWindowRect(window_, &window_rect);
-  RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
-  Buffer image(bounds.right, bounds.bottom);
-  if (!image) return image;
-  HDC dc = image.dc();
-
+  const ElementRecord* element = record ? record->LiveElement(request.element) : nullptr;
   std::optional<RECT> dirty;
-  const ElementRecord* dirty_element = record->LiveElement(request.element);
-  if (request.partial && dirty_element) dirty = dirty_element->rect;
+  if (request.partial && element) dirty = element->rect;
   else if (request.dirty) dirty = request.dirty;
   if (dirty) {
     dirty->left = std::max<LONG>(dirty->left, 0);
     dirty->top = std::max<LONG>(dirty->top, 0);
     IntersectRect(&*dirty, &*dirty, &bounds);
-    if (composite_) {
-      Region outside = Region::Rect(bounds);
-      outside.Combine(Region::Rect(*dirty), RGN_DIFF);
-      SelectClipRgn(dc, outside.get());
-      BitBlt(dc, 0, 0, bounds.right, bounds.bottom, composite_.dc(), 0, 0, SRCCOPY);
-    }
-    Region inside = Region::Rect(*dirty);
-    SelectClipRgn(dc, inside.get());
   }
-  if (request.fade_source) BlendPixels(dc, 0, 0, bounds.right, bounds.bottom, request.fade_source, 0, 0, 255);
+  return dirty;
+}
+
+Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
+  if (!WindowRegistry::Instance().Of(window_)) return Buffer();
+  RECT window_rect = {};
+  GetWindowRect(window_, &window_rect);
+  RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
+  Buffer image(bounds.right, bounds.bottom);
+  if (!image) return image;
+  std::optional<RECT> dirty = DirtyRect(request, bounds);
+  if (dirty && composite_) {
+    Region outside = Region::Rect(bounds);
+    outside.Combine(Region::Rect(*dirty), RGN_DIFF);
+    SelectClipRgn(image.dc(), outside.get());
+    BitBlt(image.dc(), 0, 0, bounds.right, bounds.bottom, composite_.dc(), 0, 0, SRCCOPY);
+    SelectClipRgn(image.dc(), nullptr);
+  }
+  BlendLayers(image.dc(), request, dirty ? &*dirty : nullptr);
+  RenewCache(image, dirty ? &*dirty : nullptr);
+  return image;
+}
+
+void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty) {
+  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  if (!record) return;
+  RECT window_rect = {};
+  GetWindowRect(window_, &window_rect);
+  int width = window_rect.right - window_rect.left, height = window_rect.bottom - window_rect.top;
+  auto clip_to_dirty = [&] {
+    Region inside = dirty ? Region::Rect(*dirty) : Region();
+    SelectClipRgn(dc, inside.get());
+  };
+  clip_to_dirty();
+  if (request.fade_source) BlendPixels(dc, 0, 0, width, height, request.fade_source, 0, 0, 255);
   if (background_)
     BlendPixels(dc, 0, 0, background_.width(), background_.height(), background_.dc(), 0, 0,
                 request.alpha.value_or(255));
 
+  ClipContext clip_context = ReadClipContext(window_, LogicalSize());
   for (int number = 1; number <= record->ElementCount(); ++number) {
     const ElementRecord* entry = record->LiveElement(number);
     if (!entry || !entry->buffer || !entry->effective_visible) continue;
-    RECT rect = entry->rect;
+    RECT rect = entry->rect, meet;
+    if (dirty && !IntersectRect(&meet, &rect, dirty)) continue;  // nothing of it is dirty
     int skip_x = rect.left < 0 ? -rect.left : 0, skip_y = rect.top < 0 ? -rect.top : 0;  // cut, not shifted
-    int width = std::min<int>(rect.right - rect.left, entry->buffer.width()) - skip_x;
-    int height = std::min<int>(rect.bottom - rect.top, entry->buffer.height()) - skip_y;
+    int part_width = std::min<int>(rect.right - rect.left, entry->buffer.width()) - skip_x;
+    int part_height = std::min<int>(rect.bottom - rect.top, entry->buffer.height()) - skip_y;
     SelectClipRgn(dc, nullptr);
-    ClipElement(window_, number, dc, dirty ? &*dirty : nullptr);
-    BlendPixels(dc, rect.left + skip_x, rect.top + skip_y, width, height, entry->buffer.dc(), skip_x, skip_y);
+    ApplyElementClip(*record, clip_context, number, dc, dirty);
+    BlendPixels(dc, rect.left + skip_x, rect.top + skip_y, part_width, part_height, entry->buffer.dc(), skip_x,
+                skip_y);
   }
   SelectClipRgn(dc, nullptr);
 
-  if (layered_) {
-    for (HWND child : std::vector<HWND>(record->children)) {
-      SkinWindow* child_window = FromHandle(child);
-      if (!child_window || !IsWindowVisible(child)) continue;
-      Buffer child_image = child_window->ComposeWith(ComposeRequest{});
-      RECT child_rect;
-      GetWindowRect(child, &child_rect);
-      int x = child_rect.left - window_rect.left, y = child_rect.top - window_rect.top;
-      if (dirty) {
-        Region inside = Region::Rect(*dirty);
-        SelectClipRgn(dc, inside.get());
-      }
-      BlendPixels(dc, x, y, child_image.width(), child_image.height(), child_image.dc(), 0, 0);
-      SelectClipRgn(dc, nullptr);
-    }
+  if (!layered_) return;
+  for (HWND child : std::vector<HWND>(record->children)) {
+    SkinWindow* child_window = FromHandle(child);
+    RECT child_rect;
+    if (!child_window || !IsWindowVisible(child) || !GetWindowRect(child, &child_rect)) continue;
+    Buffer child_image = child_window->ComposeWith(ComposeRequest{});  // renews the child's cache
+    clip_to_dirty();
+    BlendPixels(dc, child_rect.left - window_rect.left, child_rect.top - window_rect.top, child_image.width(),
+                child_image.height(), child_image.dc(), 0, 0);
+    SelectClipRgn(dc, nullptr);
   }
-  bool embedded_in_layered =
-      embedded_ && ReadProperty(reinterpret_cast<HWND>(ReadProperty(window_, window_property::kEmbeddingParent)),
-                                window_property::kLayered);
-  if (!embedded_in_layered || !composite_) RenewCache(image, dirty ? &*dirty : nullptr);
-  else composite_ = image.Copy();
-  return image;
 }
 
 void SkinWindow::RenewCache(const Buffer& image, const RECT* dirty) {
@@ -428,19 +458,23 @@ void SkinWindow::StoreComposite(HDC dc) {
 // ---------------------------------------------------------------------------------------
 // Presentation
 
-bool UpdateLayered(HWND window, HDC source, int alpha) {
+bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
   RECT rect;
   if (!window || !source || !GetWindowRect(window, &rect)) return false;
   POINT position = {rect.left, rect.top}, origin = {0, 0};
   SIZE size = {rect.right - rect.left, rect.bottom - rect.top};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xFF), AC_SRC_ALPHA};
-  return UpdateLayeredWindow(window, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA) != FALSE;
+  // A partial update keeps the window where it is: leaving out position and size spares
+  // the window manager a move.
+  UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, dirty ? nullptr : &position, dirty ? nullptr : &size,
+                                  source, &origin, 0, &blend, ULW_ALPHA, dirty};
+  return UpdateLayeredWindowIndirect(window, &info) != FALSE;
 }
 
-void SkinWindow::PresentImage(const Buffer& image) {
+void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
   if (!window_ || !image) return;
   if (layered_) {
-    UpdateLayered(window_, image.dc());
+    UpdateLayered(window_, image.dc(), 255, dirty);
     return;
   }
   HDC dc = GetDC(window_);
@@ -453,7 +487,9 @@ void SkinWindow::PresentImage(const Buffer& image) {
     }
   }
   SIZE size = LogicalSize();
-  BitBlt(dc, 0, 0, size.cx, size.cy, image.dc(), 0, 0, SRCCOPY);
+  RECT area = dirty ? *dirty : RECT{0, 0, size.cx, size.cy};
+  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, image.dc(), area.left, area.top,
+         SRCCOPY);
   ReleaseDC(window_, dc);
 }
 
@@ -476,8 +512,19 @@ void SkinWindow::PresentElement(int number) {
     request.fade_source = fade_source_.dc();
     request.alpha = static_cast<int>(ReadProperty(window_, window_property::kFadeAlpha));
   }
-  Buffer image = ComposeWith(request);
-  PresentImage(image);
+  RECT window_rect = {};
+  GetWindowRect(window_, &window_rect);
+  RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
+  std::optional<RECT> dirty = DirtyRect(request, bounds);
+  if (!dirty || IsRectEmpty(&*dirty)) return;
+  if (!composite_ || composite_.width() != bounds.right || composite_.height() != bounds.bottom) {
+    PresentImage(ComposeWith(request), &*dirty);
+    return;
+  }
+  // The cache already holds everything outside the dirty rectangle: compose into it.
+  composite_.Fill(*dirty, 0);
+  BlendLayers(composite_.dc(), request, &*dirty);
+  PresentImage(composite_, &*dirty);
 }
 
 int SkinWindow::Present(bool rebuild, bool present_only) {

@@ -365,6 +365,22 @@ void SkinWindow::OnSystemCommand(WPARAM command) {
   }
 }
 
+void SkinWindow::SyncAttachedWindows(HWND window, std::optional<bool> shown) {
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  if (!record) return;
+  RECT own;
+  GetWindowRect(window, &own);
+  for (const AttachedWindow& attached : std::vector<AttachedWindow>(record->attached)) {
+    if (attached.free || !IsWindow(attached.window)) continue;
+    if (shown) {
+      ShowWindow(attached.window, *shown ? SW_SHOWNA : SW_HIDE);
+    } else {
+      SetWindowPos(attached.window, nullptr, own.left + attached.x, own.top + attached.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
 void SkinWindow::OnDestroy(HWND window) {
   RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kDestroy)), {ToWord(window)});
   WindowRecord* record = WindowRegistry::Instance().Of(window);
@@ -428,6 +444,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
                       : DefWindowProcA(window, message, wparam, lparam);
     }
     case WM_SHOWWINDOW:
+      SyncAttachedWindows(window, wparam != 0);
       OnShowWindow(window, wparam, lparam);
       break;
     case WM_ERASEBKGND:
@@ -473,6 +490,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       }
       break;
     case WM_MOVE:
+      SyncAttachedWindows(window, std::nullopt);
       NotifyMoved(window, wparam, lparam);
       break;
     case WM_SIZE:
@@ -556,7 +574,12 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_QUERYOPEN:
       minimized_ = false;
       maximized_ = restore_to_maximized_;
-      if (!embedded_) background_ready_ = true;
+      if (!embedded_) {
+        background_ready_ = true;
+        if (WindowRecord* record = WindowRegistry::Instance().Of(window))
+          for (HWND child : std::vector<HWND>(record->children))
+            if (IsWindowVisible(child)) PostMessageA(child, WM_PAINT, 0, 0);
+      }
       break;
     case WM_TIMER:
       if (wparam == kFadeTimerId) {

@@ -175,8 +175,9 @@ class SkinWindow : public UiElement {
   int Present(bool rebuild, bool present_only);
   void PresentPaint(HWND window);
   void PresentFirstPaint(HWND window);
-  // Presents a composed image: UpdateLayeredWindow when layered, else BitBlt.
-  void PresentImage(const Buffer& image);
+  // Presents a composed image, or only its dirty rectangle: UpdateLayeredWindow when
+  // layered, else BitBlt.
+  void PresentImage(const Buffer& image, const RECT* dirty = nullptr);
   void StartFade(int interval_ms = 60);
   void FadeStep(int alpha);
   // The composite cache (the last full composite); empty before the first compose.
@@ -210,11 +211,17 @@ class SkinWindow : public UiElement {
   LRESULT OnCustomMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
   void OnDestroy(HWND window);
   void OnSystemCommand(WPARAM command);
+  void SyncAttachedWindows(HWND window, std::optional<bool> shown);
   LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   ::Text CaptionFontFace() const;
   Region OutlineRegion(int width, int height) const;
   void DrawFrame(Buffer& target, int width, int height);
   Buffer ComposeWith(const ComposeRequest& request);
+  // The dirty rectangle of a partial request, clamped to the window; none for a full one.
+  std::optional<RECT> DirtyRect(const ComposeRequest& request, const RECT& bounds);
+  // Blends the fade source, the background, the element buffers and the embedded child
+  // windows onto `dc`, only inside `dirty` when given.
+  void BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty);
   void RenewCache(const Buffer& image, const RECT* dirty);
   void ComposeAndPresent();
   void SetFocusTo(int number, bool notify_old_only_if_focusable);
@@ -277,12 +284,15 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});
 // the window's content shape (inside the frame). With `rect`, also to that rectangle.
 void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);
 // Presents a layered window's image with per-pixel alpha.
-bool UpdateLayered(HWND window, HDC source, int alpha = 255);
+bool UpdateLayered(HWND window, HDC source, int alpha = 255, const RECT* dirty = nullptr);
 // Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
 // scaled sizes are at least 1.
 void DrawGlowText(Buffer& target, const Text& text, const RECT& layout, COLORREF text_colour,
                   COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
                   int style = 0);
+// Releases every skinned window (window procedure, properties, timers, buffers) without
+// sending messages: the exit routine calls it before it destroys the toolkit's objects.
+void ReleaseSkinnedWindows();
 // Messages the toolkit forwards to the captured or focused element (empty at start-up).
 std::vector<UINT>& ForwardedMessages();
 // The window procedure of every skinned window: finds the window's object in the registry.

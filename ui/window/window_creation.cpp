@@ -310,3 +310,11 @@ void SkinWindow::RunMessageLoop() {
     DispatchMessageA(&message);
   }
 }
+
+void ReleaseSkinnedWindows() {
+  WindowRegistry& registry = WindowRegistry::Instance();
+  for (int number = 1; number <= registry.Count(); ++number) {
+    WindowRecord* record = registry.At(number);
+    if (record && !record->free && record->object) record->object->Release();
+  }
+}
