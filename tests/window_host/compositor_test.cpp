@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "probe.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -167,6 +168,30 @@ TEST_F(CompositorTest, ANonLayeredWindowWithSmoothCornersGetsARoundedRegion) {
   EXPECT_TRUE(PtInRegion(region, kWidth / 2, kHeight / 2));
   EXPECT_TRUE(PtInRegion(region, kWidth - 1, kHeight / 2));
   DeleteObject(region);
+}
+
+TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
+  bool read = false;
+  std::string icon = ReadFileBytes(QUILLON_ICON_FILE, &read);
+  ASSERT_TRUE(read);
+  SkinOptions options = Opaque(0x000000);
+  options.show_caption = false;
+  options.icon.assign(icon.begin(), icon.end());
+  Skin(options);
+  skin_.Redraw(true, false);
+  int buffers = Buffer::LiveCount();
+  skin_.Redraw(true, false);
+  // The icon is 17 x 17 at x = f + 3 (f = 0), vertically centred on the caption strip.
+  int coloured = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      if ((Pixel(x, y) & 0xFFFFFF) != 0) {
+        ++coloured;
+        EXPECT_GE(x, 3);
+        EXPECT_LT(x, 3 + 17);
+      }
+  EXPECT_GT(coloured, 17 * 17 / 4);
+  EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
 }
 
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {

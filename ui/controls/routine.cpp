@@ -74,6 +74,11 @@ void StopRoutineTimers(HWND window) {
                timers.end());
 }
 
+void StopAllRoutineTimers() {
+  for (const RoutineTimer& timer : Timers()) KillTimer(timer.window, timer.id);
+  Timers().clear();
+}
+
 int RoutineTimerCount(HWND window) {
   return static_cast<int>(std::count_if(Timers().begin(), Timers().end(),
                                         [&](const RoutineTimer& timer) { return timer.window == window; }));

@@ -46,5 +46,7 @@ bool StartRoutineTimer(HWND window, UINT_PTR id, UINT milliseconds, Routine rout
 void StopRoutineTimer(HWND window, UINT_PTR id);
 // Stops every routine timer of a window (its release and the exit routine).
 void StopRoutineTimers(HWND window);
+// Stops every routine timer (the exit routine, before objects go).
+void StopAllRoutineTimers();
 // Number of routine timers running for a window.
 int RoutineTimerCount(HWND window);

@@ -129,24 +129,36 @@ Region CurrentClip(HDC dc, int width, int height) {
   return clip;
 }
 
+std::uint32_t ReadLittleEndian(const ByteSet& bytes, size_t offset, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[offset + i];
+  return value;
+}
+
+// An HICON of about 17 x 17 from an icon file (the entry nearest that size) or from a
+// single PNG or DIB image. The caller destroys it.
 HICON DecodeIcon(const ByteSet& picture) {
+  constexpr int kIconSize = 17;
   if (picture.size() < 8) return nullptr;
+  bool icon_file = ReadLittleEndian(picture, 0, 2) == 0 && ReadLittleEndian(picture, 2, 2) == 1;
   auto* bytes = const_cast<PBYTE>(picture.data());
-  bool icon_file = picture[0] == 0 && picture[1] == 0 && picture[2] == 1 && picture[3] == 0;
   if (!icon_file)
-    return CreateIconFromResourceEx(bytes, static_cast<DWORD>(picture.size()), TRUE, 0x00030000, 17, 17, 0);
-  int id = LookupIconIdFromDirectoryEx(bytes, TRUE, 17, 17, 0);
-  // The directory entries say where each image lies; check it against the bytes we have.
-  size_t count = picture[4] | (picture[5] << 8);
+    return CreateIconFromResourceEx(bytes, static_cast<DWORD>(picture.size()), TRUE, 0x00030000, kIconSize,
+                                    kIconSize, 0);
+  size_t count = ReadLittleEndian(picture, 4, 2), best = count;
+  int best_distance = 1 << 30;
   for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= picture.size(); ++i) {
-    const BYTE* entry = bytes + 6 + 16 * i;
-    DWORD size = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<DWORD>(entry[11]) << 24);
-    DWORD offset = entry[12] | (entry[13] << 8) | (entry[14] << 16) | (static_cast<DWORD>(entry[15]) << 24);
-    if (static_cast<int>(i) + 1 != id && !(id == 0 && i == 0)) continue;
-    if (offset > picture.size() || size > picture.size() - offset) return nullptr;
-    return CreateIconFromResourceEx(bytes + offset, size, TRUE, 0x00030000, 17, 17, 0);
+    size_t entry = 6 + 16 * i;
+    int width = picture[entry] ? picture[entry] : 256;
+    std::uint32_t size = ReadLittleEndian(picture, entry + 8, 4), offset = ReadLittleEndian(picture, entry + 12, 4);
+    if (offset > picture.size() || size > picture.size() - offset || size == 0) continue;  // a lying directory
+    int distance = width >= kIconSize ? width - kIconSize : 1000 + kIconSize - width;  // prefer scaling down
+    if (distance < best_distance) best = i, best_distance = distance;
   }
-  return nullptr;
+  if (best == count) return nullptr;
+  size_t entry = 6 + 16 * best;
+  return CreateIconFromResourceEx(bytes + ReadLittleEndian(picture, entry + 12, 4), ReadLittleEndian(picture, entry + 8, 4),
+                                  TRUE, 0x00030000, kIconSize, kIconSize, 0);
 }
 
 }  // namespace

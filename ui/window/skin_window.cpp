@@ -171,7 +171,6 @@ void SkinWindow::SetCaptionFont(std::optional<::Text> name, std::optional<COLORR
       caption_font_ = "微软雅黑";
     } else {
       caption_font_ = "宋体";
-      if (!style) style = 1;
     }
   }
   if (colour) caption_colour_ = *colour;
@@ -180,6 +179,12 @@ void SkinWindow::SetCaptionFont(std::optional<::Text> name, std::optional<COLORR
   if (glow) caption_glow_ = *glow != 0;
   if (glow_colour) caption_glow_colour_ = *glow_colour;
   if (redraw && window_) DrawCaption(false);
+}
+
+void SkinWindow::ApplyDefaultCaptionFont() {
+  // White 13-pixel text with a grey glow; without the preferred family, bold in the fallback.
+  bool preferred = FontInstalled("微软雅黑");
+  SetCaptionFont(preferred ? "微软雅黑" : "宋体", 0xffffff, 13, preferred ? 0 : 1, 1, 0x808080, false);
 }
 
 void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alpha, std::optional<ByteSet> picture,

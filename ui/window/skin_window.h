@@ -194,6 +194,7 @@ class SkinWindow : public UiElement {
   friend void ClipElement(HWND window, int number, HDC dc, const RECT* rect);
 
   void ResetState();
+  void ApplyDefaultCaptionFont();
   void StoreOptions(const SkinOptions& options);
   void ComputeFrameProperties(bool smooth_corners);
   void InstallWindowProc(HWND window);

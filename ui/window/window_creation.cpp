@@ -148,7 +148,7 @@ HWND SkinWindow::CreateOn(HWND window, const SkinOptions& options) {
   char caption[512] = {};
   GetWindowTextA(window, caption, sizeof(caption));
   StoreText(caption);
-  SetCaptionFont("微软雅黑", 0xffffff, 13, 0, 1, 0x808080, false);
+  ApplyDefaultCaptionFont();
   background_ready_ = true;
   LayoutCaption();
   ApplyWindowRegion();
@@ -216,7 +216,7 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
     return nullptr;
   }
   StoreText(options.caption);
-  SetCaptionFont("微软雅黑", 0xffffff, 13, 0, 1, 0x808080, false);
+  ApplyDefaultCaptionFont();
   background_ready_ = true;
   LayoutCaption();
   ApplyWindowRegion();
@@ -317,4 +317,5 @@ void ReleaseSkinnedWindows() {
     WindowRecord* record = registry.At(number);
     if (record && !record->free && record->object) record->object->Release();
   }
+  StopAllRoutineTimers();
 }
