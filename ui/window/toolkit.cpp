@@ -1,6 +1,7 @@
 #include "ui/window/toolkit.h"
 
 #include "draw/gdiplus_api.h"
+#include "ui/window/embedded_assets.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ LRESULT CALLBACK ShadowWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
+void LoadMarksAtlas(SkinAtlas& atlas) {
+  if (atlas.Count() > 0) return;
+  ByteView strip = CheckMarksStrip();
+  atlas.Load(ByteSet(strip.data, strip.data + strip.size));
+}
+
 }  // namespace
 
 ToolkitState& Toolkit() {
@@ -29,8 +36,11 @@ void StartToolkit(HINSTANCE instance) {
   ToolkitState& state = Toolkit();
   if (!state.default_icon) state.default_icon = LoadSmallIcon(instance);
   state.ibeam_cursor = LoadCursor(nullptr, IDC_IBEAM);
+  LoadMarksAtlas(state.marks_atlas);
   RegisterSkinClass(instance, kShadowClassName, ShadowWindowProc);
 }
+
+SkinAtlas& MarksAtlas() { return Toolkit().marks_atlas; }
 
 void StopToolkit() {
   ToolkitState& state = Toolkit();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "draw/text.h"
+#include "ui/window/skin_atlas.h"
 
 // Icon resource loaded as the toolkit window class's icon; "DEFAULT_ICON" is the fallback.
 constexpr int kAppIconResource = 129;
@@ -12,13 +13,18 @@ constexpr char kShadowClassName[] = "FCckyy";
 struct ToolkitState {
   HICON default_icon = nullptr;   // the small (16x16) application icon
   HCURSOR ibeam_cursor = nullptr; // the system I-beam, shared, never destroyed
+  SkinAtlas marks_atlas;          // the check-box strip cut into its six pieces
 };
 
 // The toolkit's module state; empty until StartToolkit.
 ToolkitState& Toolkit();
 
-// Starts GDI+ if no UI object has yet, loads the default icon and the I-beam cursor and
-// registers the shadow window class. Safe to call more than once.
+// The process-wide check-box atlas: pieces 1 large mark, 2 hot box, 3 mark, 4 small mark,
+// 5 normal box, 6 disabled box. Empty until StartToolkit.
+SkinAtlas& MarksAtlas();
+
+// Starts GDI+ if no UI object has yet, loads the default icon, the I-beam cursor and the
+// check-mark atlas and registers the shadow window class. Safe to call more than once.
 void StartToolkit(HINSTANCE instance);
 
 // Frees what StartToolkit loaded. Called by the exit routine.
