@@ -18,7 +18,7 @@ constexpr int kRounds = 200;
 // An element that paints a filled rectangle into its buffer, as a drawn control would.
 class BlockElement : public UiElement {
  public:
-  int Place(HWND host, const RECT& rect, Argb colour) {
+  int Place(HWND host, const RECT& rect, BufferPixel colour) {
     colour_ = colour;
     ElementRecord entry;
     entry.rect = rect;
@@ -43,7 +43,7 @@ class BlockElement : public UiElement {
   }
 
  private:
-  Argb colour_ = 0;
+  BufferPixel colour_ = 0;
 };
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {

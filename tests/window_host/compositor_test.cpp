@@ -6,14 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "draw/image.h"
 #include "probe.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-constexpr Argb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-unsigned Alpha(Argb pixel) { return pixel >> 24; }
-unsigned BlueOf(Argb pixel) { return pixel & 0xFF; }
+constexpr BufferPixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+unsigned Alpha(BufferPixel pixel) { return pixel >> 24; }
+unsigned BlueOf(BufferPixel pixel) { return pixel & 0xFF; }
 
 class CompositorTest : public ::testing::Test {
  protected:
@@ -34,7 +35,7 @@ class CompositorTest : public ::testing::Test {
     return options;
   }
 
-  ProbeElement& Add(const RECT& rect, Argb colour) {
+  ProbeElement& Add(const RECT& rect, BufferPixel colour) {
     elements_.push_back(std::make_unique<ProbeElement>("E", nullptr));
     ProbeOptions options;
     options.colour = colour;
@@ -42,7 +43,7 @@ class CompositorTest : public ::testing::Test {
     return *elements_.back();
   }
 
-  Argb Pixel(int x, int y) { return skin_.CompositeCache().PixelAt(x, y); }
+  BufferPixel Pixel(int x, int y) { return skin_.CompositeCache().PixelAt(x, y); }
 
   HWND window_ = nullptr;
   SkinWindow skin_;
@@ -194,6 +195,74 @@ TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
   EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
 }
 
+ByteSet Png(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  Bitmap bitmap;
+  std::vector<std::uint32_t> copy = pixels;
+  if (!bitmap.CreateBitmapFromScan0(width, height, width * 4, kPixelFormat32bppArgb, copy.data())) return {};
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+// An opaque red PNG of the given size.
+ByteSet RedPng(int width, int height) {
+  return Png(width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height, 0xFFFF0000));
+}
+
+// A 12 x 12 green nine-slice skin: magenta guides at columns and rows 4 and 8.
+ByteSet GreenSkinPng() {
+  std::vector<std::uint32_t> pixels(144, 0xFF00FF00);
+  for (int i : {4, 8}) pixels[1 * 12 + i] = pixels[i * 12 + 1] = 0xFFFF00FF;
+  return Png(12, 12, pixels);
+}
+
+TEST_F(CompositorTest, ASkinImageGivesTheFrameAndIsDrawnOverTheBackground) {
+  SkinOptions options = Opaque(0xff0000);  // blue
+  ASSERT_TRUE(options.skin.Load(GreenSkinPng()));
+  Skin(options);
+  EXPECT_EQ(skin_.FrameWidth(), options.skin.GetBorderWidth());
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "CK_bkdkd")), options.skin.GetBorderWidth());
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "Ck_tmyjd")), options.skin.GetCornerSize());
+  skin_.Redraw(true, false);
+  EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, kGreen & 0xFFFFFF);
+  EXPECT_EQ(Alpha(Pixel(0, 0)), 0u) << "outside the skin's rounded outline";
+}
+
+TEST_F(CompositorTest, TheBackgroundPictureIsPlacedByItsMode) {
+  struct ModeCase {
+    bool layered;
+    int mode;
+    RECT red;  // where the 20 x 10 picture lands
+  } cases[] = {
+      {true, 0, {0, 0, 20, 10}},
+      {true, 1, {kWidth - 20, 0, kWidth, 10}},
+      {true, 2, {(kWidth - 20) / 2, (kHeight - 10) / 2, (kWidth - 20) / 2 + 20, (kHeight - 10) / 2 + 10}},
+      {true, 3, {0, 0, kWidth, kHeight}},
+      {false, 2, {(kWidth - 20) / 2, (kHeight - 10) / 2, (kWidth - 20) / 2 + 20, (kHeight - 10) / 2 + 10}},
+      {false, 4, {0, 0, kWidth, kHeight}},  // tiled
+  };
+  ByteSet picture = RedPng(20, 10);
+  ASSERT_FALSE(picture.empty());
+  for (const ModeCase& mode : cases) {
+    SkinOptions options = Opaque(0xff0000);  // blue
+    options.layered = mode.layered;
+    options.picture = picture;
+    options.picture_mode = mode.mode;
+    Skin(options);
+    skin_.Redraw(true, false);
+    // Interior points only: a stretched picture's edges are interpolated.
+    int quarter_x = (mode.red.right - mode.red.left) / 4, quarter_y = (mode.red.bottom - mode.red.top) / 4;
+    for (POINT point : {POINT{mode.red.left + quarter_x, mode.red.top + quarter_y},
+                        POINT{mode.red.right - 1 - quarter_x, mode.red.bottom - 1 - quarter_y}}) {
+      EXPECT_EQ(Pixel(point.x, point.y) & 0xFFFFFF, kRed & 0xFFFFFF)
+          << "mode " << mode.mode << " at " << point.x << "," << point.y;
+    }
+    if (mode.red.bottom < kHeight) {
+      EXPECT_EQ(Pixel(mode.red.left + 2, mode.red.bottom + 2) & 0xFFFFFF, kBlue & 0xFFFFFF) << "mode " << mode.mode;
+    }
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   Buffer target(80, 30);
   ASSERT_TRUE(target);
@@ -201,7 +270,7 @@ TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   int text_pixels = 0, halo_pixels = 0;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 80; ++x) {
-      Argb pixel = target.PixelAt(x, y);
+      BufferPixel pixel = target.PixelAt(x, y);
       if (pixel == 0) continue;
       unsigned red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
       if (red > 200 && blue > 200) ++text_pixels;   // white text

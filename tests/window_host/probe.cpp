@@ -79,7 +79,7 @@ ElementRecord* ProbeElement::Entry() {
   return record ? record->LiveElement(GetIndex()) : nullptr;
 }
 
-void ProbeElement::Recolour(Argb colour) {
+void ProbeElement::Recolour(BufferPixel colour) {
   colour_ = colour;
   Paint(kPaintBufferOnly);
 }

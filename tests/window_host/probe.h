@@ -30,7 +30,7 @@ struct ProbeOptions {
   bool focusable = false;
   bool disabled = false;
   int parent = 0;
-  Argb colour = 0xFF0000FF;  // premultiplied ARGB
+  BufferPixel colour = 0xFF0000FF;  // premultiplied ARGB
 };
 
 class ProbeElement : public UiElement {
@@ -40,7 +40,7 @@ class ProbeElement : public UiElement {
   // Registers the element on `host` at `rect` (host coordinates) and paints it.
   int Place(HWND host, const RECT& rect, const ProbeOptions& options = {});
   // Changes the colour and repaints the element's buffer (not presented).
-  void Recolour(Argb colour);
+  void Recolour(BufferPixel colour);
 
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
   void Paint(int reason) override;
@@ -53,7 +53,7 @@ class ProbeElement : public UiElement {
 
   std::string name_;
   std::vector<std::string>* log_;
-  Argb colour_ = 0;
+  BufferPixel colour_ = 0;
 };
 
 // Short names for the messages the tests follow; empty for others.

@@ -121,6 +121,7 @@ void UiElement::SetAttributes(const ElementAttributes& a) {
   store(disabled_, a.disabled);
   store(extra_word1_, a.extra_word1);
   store(extra_word2_, a.extra_word2);
+  if (a.skin) skin_ = *a.skin;
 }
 
 ::Text UiElement::Text(std::optional<::Text> text, std::optional<int> redraw) {

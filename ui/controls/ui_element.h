@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "draw/state_image.h"
 #include "draw/text.h"
 #include "ui/controls/routine.h"
 
@@ -43,6 +44,7 @@ constexpr LPARAM kShowFromParent = 0x10000;
 struct ElementAttributes {
   std::optional<int> host_x, host_y, left, top, width, height, skin_word, visible, disabled, extra_word1,
       extra_word2;
+  const StateImage* skin = nullptr;  // present: the element keeps its own copy
 };
 
 class UiElement {
@@ -87,7 +89,12 @@ class UiElement {
   void SetAttributes(const ElementAttributes& attributes);
   int GetParentIndex() const { return parent_index_; }
   void SetParentIndex(int index) { parent_index_ = index; }
-  int GetSkinWord() const { return skin_word_; }
+  // Replaces `image` with a copy of the skin; returns the skin word.
+  int GetSkin(StateImage& image) const {
+    image = skin_;
+    return skin_word_;
+  }
+  const StateImage& Skin() const { return skin_; }
 
   // The caption: without text it returns a copy; with text it stores it and, unless
   // redraw is given as 0, sends WM_SETTEXT to the host.
@@ -166,6 +173,7 @@ class UiElement {
   int visible_ = 0;
   std::optional<::Text> text_;
   int skin_word_ = 0;
+  StateImage skin_;
   int marker_ = 0;
   std::array<Routine, kEventKindCount> event_routines_;
 };

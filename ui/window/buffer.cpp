@@ -8,12 +8,12 @@ namespace {
 
 int g_live_buffers = 0;
 
-Argb SourceOver(Argb destination, Argb source) {
+BufferPixel SourceOver(BufferPixel destination, BufferPixel source) {
   unsigned source_alpha = source >> 24;
   if (source_alpha == 255) return source;
   if (source_alpha == 0 && source == 0) return destination;
   unsigned keep = 255 - source_alpha;
-  Argb result = 0;
+  BufferPixel result = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     unsigned channel = ((source >> shift) & 0xFF) + (((destination >> shift) & 0xFF) * keep + 127) / 255;
     result |= std::min(channel, 255u) << shift;
@@ -22,7 +22,7 @@ Argb SourceOver(Argb destination, Argb source) {
 }
 
 template <class PixelOperation>
-void ForEachRegionPixel(Buffer& buffer, const Region& region, PixelOperation operation) {
+void ForEachRegionPixel(Buffer& buffer, const GdiRegion& region, PixelOperation operation) {
   if (!buffer || !region) return;
   DWORD size = GetRegionData(region.get(), 0, nullptr);
   if (size == 0) return;
@@ -40,7 +40,7 @@ void ForEachRegionPixel(Buffer& buffer, const Region& region, PixelOperation ope
 
 }  // namespace
 
-Argb PremultipliedArgb(COLORREF colour, int alpha) {
+BufferPixel PremultipliedArgb(COLORREF colour, int alpha) {
   unsigned a = static_cast<unsigned>(alpha) & 0xFF;
   auto scale = [a](unsigned channel) { return (channel * a + 127) / 255; };
   unsigned red = scale(GetRValue(colour)), green = scale(GetGValue(colour)), blue = scale(GetBValue(colour));
@@ -67,10 +67,10 @@ Buffer::Buffer(int width, int height) {
   dc_ = dc;
   bitmap_ = bitmap;
   previous_bitmap_ = SelectObject(dc, bitmap);
-  bits_ = static_cast<Argb*>(bits);
+  bits_ = static_cast<BufferPixel*>(bits);
   width_ = width;
   height_ = height;
-  std::memset(bits_, 0, static_cast<size_t>(width) * height * sizeof(Argb));
+  std::memset(bits_, 0, static_cast<size_t>(width) * height * sizeof(BufferPixel));
   ++g_live_buffers;
 }
 
@@ -104,20 +104,20 @@ void Buffer::Release() {
   --g_live_buffers;
 }
 
-Argb Buffer::PixelAt(int x, int y) const {
+BufferPixel Buffer::PixelAt(int x, int y) const {
   if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   GdiFlush();
   return bits_[static_cast<size_t>(height_ - 1 - y) * width_ + x];
 }
 
-void Buffer::SetPixel(int x, int y, Argb pixel) {
+void Buffer::SetPixel(int x, int y, BufferPixel pixel) {
   if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
   bits_[static_cast<size_t>(height_ - 1 - y) * width_ + x] = pixel;
 }
 
-void Buffer::BlendPixel(int x, int y, Argb pixel) { SetPixel(x, y, SourceOver(PixelAt(x, y), pixel)); }
+void Buffer::BlendPixel(int x, int y, BufferPixel pixel) { SetPixel(x, y, SourceOver(PixelAt(x, y), pixel)); }
 
-void Buffer::Fill(const RECT& rect, Argb pixel) {
+void Buffer::Fill(const RECT& rect, BufferPixel pixel) {
   GdiFlush();
   for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, height_); ++y)
     for (int x = std::max<int>(rect.left, 0); x < std::min<int>(rect.right, width_); ++x) SetPixel(x, y, pixel);
@@ -127,14 +127,14 @@ Buffer Buffer::Copy() const {
   Buffer copy(width_, height_);
   if (copy) {
     GdiFlush();
-    std::memcpy(copy.bits_, bits_, static_cast<size_t>(width_) * height_ * sizeof(Argb));
+    std::memcpy(copy.bits_, bits_, static_cast<size_t>(width_) * height_ * sizeof(BufferPixel));
   }
   return copy;
 }
 
 int Buffer::LiveCount() { return g_live_buffers; }
 
-Region& Region::operator=(Region&& other) noexcept {
+GdiRegion& GdiRegion::operator=(GdiRegion&& other) noexcept {
   if (this != &other) {
     if (region_) DeleteObject(region_);
     region_ = other.region_;
@@ -143,25 +143,25 @@ Region& Region::operator=(Region&& other) noexcept {
   return *this;
 }
 
-void Region::Combine(const Region& other, int mode) {
+void GdiRegion::Combine(const GdiRegion& other, int mode) {
   if (region_ && other.region_) CombineRgn(region_, region_, other.region_, mode);
 }
 
-void FillRegion(Buffer& buffer, const Region& region, Argb pixel) {
+void FillRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel) {
   GdiFlush();
   ForEachRegionPixel(buffer, region, [&](int x, int y) { buffer.SetPixel(x, y, pixel); });
 }
 
-void BlendRegion(Buffer& buffer, const Region& region, Argb pixel) {
+void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel) {
   GdiFlush();
   ForEachRegionPixel(buffer, region, [&](int x, int y) { buffer.BlendPixel(x, y, pixel); });
 }
 
-Region OutlineRing(const Region& shape, int left, int top, int right, int bottom, int corner) {
-  Region ring(CreateRectRgn(0, 0, 0, 0));
+GdiRegion OutlineRing(const GdiRegion& shape, int left, int top, int right, int bottom, int corner) {
+  GdiRegion ring(CreateRectRgn(0, 0, 0, 0));
   CombineRgn(ring.get(), shape.get(), nullptr, RGN_COPY);
-  Region inner = corner > 1 ? Region::RoundRect(left + 1, top + 1, right - 1, bottom - 1, std::max(corner - 2, 2))
-                            : Region::Rect(RECT{left + 1, top + 1, right - 1, bottom - 1});
+  GdiRegion inner = corner > 1 ? GdiRegion::RoundRect(left + 1, top + 1, right - 1, bottom - 1, std::max(corner - 2, 2))
+                            : GdiRegion::Rect(RECT{left + 1, top + 1, right - 1, bottom - 1});
   ring.Combine(inner, RGN_DIFF);
   return ring;
 }

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-using Argb = std::uint32_t;
+using BufferPixel = std::uint32_t;
 
 // Premultiplied ARGB of a COLORREF (0x00BBGGRR) at the given alpha (taken modulo 256).
-Argb PremultipliedArgb(COLORREF colour, int alpha);
+BufferPixel PremultipliedArgb(COLORREF colour, int alpha);
 
 class Buffer {
  public:
@@ -31,14 +31,19 @@ class Buffer {
   int height() const { return height_; }
 
   // The pixel at (x, y); 0 outside the buffer.
-  Argb PixelAt(int x, int y) const;
-  void SetPixel(int x, int y, Argb pixel);
+  BufferPixel PixelAt(int x, int y) const;
+  void SetPixel(int x, int y, BufferPixel pixel);
   // Source-over of one premultiplied pixel.
-  void BlendPixel(int x, int y, Argb pixel);
+  void BlendPixel(int x, int y, BufferPixel pixel);
 
   void Clear() { Fill(RECT{0, 0, width_, height_}, 0); }
   // Replaces the pixels of a rectangle (clipped to the buffer).
-  void Fill(const RECT& rect, Argb pixel);
+  void Fill(const RECT& rect, BufferPixel pixel);
+
+  // The top row of pixels and the distance to the next row down (negative: the rows are
+  // stored bottom-up), for drawing libraries that write the pixels directly.
+  void* TopRow() const { return bits_ ? bits_ + static_cast<size_t>(height_ - 1) * width_ : nullptr; }
+  int RowStride() const { return -width_ * static_cast<int>(sizeof(BufferPixel)); }
 
   // A copy of this buffer, pixels included.
   Buffer Copy() const;
@@ -53,41 +58,41 @@ class Buffer {
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_bitmap_ = nullptr;
-  Argb* bits_ = nullptr;  // bottom-up rows
+  BufferPixel* bits_ = nullptr;  // bottom-up rows
   int width_ = 0;
   int height_ = 0;
 };
 
-// A GDI region owned by one object.
-class Region {
+// A GDI region (HRGN) owned by one object.
+class GdiRegion {
  public:
-  Region() = default;
-  explicit Region(HRGN region) : region_(region) {}
-  ~Region() { if (region_) DeleteObject(region_); }
-  Region(Region&& other) noexcept : region_(other.region_) { other.region_ = nullptr; }
-  Region& operator=(Region&& other) noexcept;
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
+  GdiRegion() = default;
+  explicit GdiRegion(HRGN region) : region_(region) {}
+  ~GdiRegion() { if (region_) DeleteObject(region_); }
+  GdiRegion(GdiRegion&& other) noexcept : region_(other.region_) { other.region_ = nullptr; }
+  GdiRegion& operator=(GdiRegion&& other) noexcept;
+  GdiRegion(const GdiRegion&) = delete;
+  GdiRegion& operator=(const GdiRegion&) = delete;
 
-  static Region Rect(const RECT& rect) { return Region(CreateRectRgnIndirect(&rect)); }
-  static Region RoundRect(int left, int top, int right, int bottom, int corner) {
-    return Region(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+  static GdiRegion Rect(const RECT& rect) { return GdiRegion(CreateRectRgnIndirect(&rect)); }
+  static GdiRegion RoundRect(int left, int top, int right, int bottom, int corner) {
+    return GdiRegion(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
   }
 
   HRGN get() const { return region_; }
   explicit operator bool() const { return region_ != nullptr; }
   // this = this (mode) other.
-  void Combine(const Region& other, int mode);
+  void Combine(const GdiRegion& other, int mode);
 
  private:
   HRGN region_ = nullptr;
 };
 
 // Pixel operations over a region (in buffer coordinates).
-void FillRegion(Buffer& buffer, const Region& region, Argb pixel);
-void BlendRegion(Buffer& buffer, const Region& region, Argb pixel);
+void FillRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
+void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
 // The one-pixel ring just inside a region's outline.
-Region OutlineRing(const Region& shape, int left, int top, int right, int bottom, int corner);
+GdiRegion OutlineRing(const GdiRegion& shape, int left, int top, int right, int bottom, int corner);
 
 // AlphaBlend with AC_SRC_OVER and a constant alpha (modulo 256): `BlendPixels` honours the
 // source's per-pixel alpha, `BlendConstant` uses the constant alpha only. Both respect the

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/graphics.h"
+#include "draw/image.h"
+#include "draw/brush.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -66,7 +69,7 @@ TextMask RenderTextMask(const ::Text& text, const ::Text& face, int size, int st
   mask.coverage.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      Argb pixel = canvas.PixelAt(x, y);
+      BufferPixel pixel = canvas.PixelAt(x, y);
       unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
       mask.coverage[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>((red + green + blue) / 3);
     }
@@ -110,21 +113,21 @@ TextMask BlurMask(const TextMask& mask, int factor) {
   return blurred;
 }
 
-Region ShapeRegion(int left, int top, int right, int bottom, int corner) {
-  if (corner > 1) return Region::RoundRect(left, top, right + 1, bottom + 1, std::clamp(corner, 1, 100));
-  return Region::Rect(RECT{left, top, right, bottom});
+GdiRegion ShapeRegion(int left, int top, int right, int bottom, int corner) {
+  if (corner > 1) return GdiRegion::RoundRect(left, top, right + 1, bottom + 1, std::clamp(corner, 1, 100));
+  return GdiRegion::Rect(RECT{left, top, right, bottom});
 }
 
 // Strokes the one-pixel outline of (left, top, right, bottom), rounded by `corner`.
-void StrokeShape(Buffer& target, int left, int top, int right, int bottom, int corner, Argb pixel) {
-  Region shape = ShapeRegion(left, top, right, bottom, corner);
+void StrokeShape(Buffer& target, int left, int top, int right, int bottom, int corner, BufferPixel pixel) {
+  GdiRegion shape = ShapeRegion(left, top, right, bottom, corner);
   BlendRegion(target, OutlineRing(shape, left, top, right + (corner > 1), bottom + (corner > 1), corner), pixel);
 }
 
 // The DC's current clip, or the whole buffer when it has none.
-Region CurrentClip(HDC dc, int width, int height) {
-  Region clip(CreateRectRgn(0, 0, width, height));
-  Region existing(CreateRectRgn(0, 0, 0, 0));
+GdiRegion CurrentClip(HDC dc, int width, int height) {
+  GdiRegion clip(CreateRectRgn(0, 0, width, height));
+  GdiRegion existing(CreateRectRgn(0, 0, 0, 0));
   if (GetClipRgn(dc, existing.get()) == 1) CombineRgn(clip.get(), existing.get(), nullptr, RGN_COPY);
   return clip;
 }
@@ -166,19 +169,23 @@ HICON DecodeIcon(const ByteSet& picture) {
 // ---------------------------------------------------------------------------------------
 // Background, icon and caption
 
-Region SkinWindow::OutlineRegion(int width, int height) const {
+GdiRegion SkinWindow::OutlineRegion(int width, int height) const {
   int m = maximized_ ? 0 : 1;
+  if (layered_ && HasSkinImage()) {
+    int s = Skin().GetBorderWidth();
+    return ShapeRegion(s - 1, s - 1, width - s, height - s, Skin().GetCornerSize());
+  }
   if (layered_ && frame_) {
     if (thin_frame_) return ShapeRegion(0, 0, width - 1, height - 1, smooth_corners_ ? 8 : 0);
     return ShapeRegion(1, 1, width - m, height - m, smooth_corners_ ? 8 : 0);
   }
-  return Region::Rect(RECT{0, 0, width, height});
+  return GdiRegion::Rect(RECT{0, 0, width, height});
 }
 
 void SkinWindow::DrawFrame(Buffer& target, int width, int height) {
   int m = maximized_ ? 0 : 1;
   int corner = smooth_corners_ ? 8 : 0;
-  const Argb white100 = PremultipliedArgb(0xffffff, 100);
+  const BufferPixel white100 = PremultipliedArgb(0xffffff, 100);
   if (layered_) {
     if (!thin_frame_) StrokeShape(target, 0, 0, width - m + 1 - 1, height - m, corner, PremultipliedArgb(border_colour_, 50));
     int inset = thin_frame_ ? 0 : 1, right = thin_frame_ ? width : width - m, bottom = thin_frame_ ? height : height - m;
@@ -200,16 +207,117 @@ void SkinWindow::DrawFrame(Buffer& target, int width, int height) {
 void SkinWindow::DrawBackground(Buffer& target) {
   SelectClipRgn(target.dc(), nullptr);
   int width = target.width(), height = target.height();
-  Region outline = OutlineRegion(width, height);
+  GdiRegion outline = OutlineRegion(width, height);
   if (background_colour_ != kNoColour)
     FillRegion(target, outline, PremultipliedArgb(static_cast<COLORREF>(background_colour_), background_alpha_));
+  DrawPicture(target, outline);
   if (layered_ && (background_alpha_ & 0xFF) > 0) {
     // Outside the outline the desktop shows through.
-    Region outside(CreateRectRgn(0, 0, width, height));
+    GdiRegion outside(CreateRectRgn(0, 0, width, height));
     outside.Combine(outline, RGN_DIFF);
     FillRegion(target, outside, 0);
+    if (HasSkinImage()) DrawSkinOver(target, outline);
   }
   if (frame_) DrawFrame(target, width, height);
+}
+
+namespace {
+
+constexpr PixelFormat kPremultipliedArgb = 0xE200B;  // PixelFormat32bppPARGB
+
+// GDI+ drawing straight into a buffer's pixels (premultiplied ARGB, as the buffer holds
+// them), so pictures, tiles and clips keep their per-pixel alpha.
+class BufferCanvas {
+ public:
+  explicit BufferCanvas(Buffer& target) {
+    GdiFlush();
+    ready_ = target && bitmap_.CreateBitmapFromScan0(target.width(), target.height(), target.RowStride(),
+                                                     kPremultipliedArgb, target.TopRow()) &&
+             graphics_.CreateFromImage(bitmap_);
+  }
+  ~BufferCanvas() {
+    graphics_.Delete();  // flushes into the pixels before the bitmap lets them go
+    bitmap_.Delete();
+  }
+  BufferCanvas(const BufferCanvas&) = delete;
+  BufferCanvas& operator=(const BufferCanvas&) = delete;
+
+  bool ready() const { return ready_; }
+  Graphics& graphics() { return graphics_; }
+
+ private:
+  Bitmap bitmap_;
+  Graphics graphics_;
+  bool ready_ = false;
+};
+
+// Draws `picture` into `target` at (x, y, width, height).
+bool DrawPictureAt(Buffer& target, Image& picture, int x, int y, int width, int height) {
+  BufferCanvas canvas(target);
+  return canvas.ready() && canvas.graphics().DrawImageRectI(picture, x, y, width, height);
+}
+
+// Lays a nine-slice skin out over (0, 0, width, height) of `target`, inside `clip`.
+bool DrawNineSlice(Buffer& target, const StateImage& slices, int width, int height, HRGN clip) {
+  BufferCanvas canvas(target);
+  if (!canvas.ready()) return false;
+  if (clip) canvas.graphics().SetClipHrgn(clip);
+  StateImage laid_out = slices;
+  laid_out.SetBounds(0, 0, width, height);
+  return laid_out.DrawNormal(canvas.graphics());
+}
+
+bool DrawTiledPicture(Buffer& target, Image& picture, int origin, int x, int y, int width, int height) {
+  BufferCanvas canvas(target);
+  TextureBrush tiles;
+  if (!canvas.ready() || !tiles.CreateTexture(picture)) return false;
+  tiles.TranslateTextureTransform(static_cast<float>(origin), static_cast<float>(origin));
+  return canvas.graphics().FillRectangleI(tiles, x, y, width, height);
+}
+
+}  // namespace
+
+void SkinWindow::DrawPicture(Buffer& target, const GdiRegion& outline) {
+  if (picture_.empty()) return;
+  int width = target.width(), height = target.height();
+  Image picture;
+  if (!picture_nine_slice_ && !picture.LoadImageFromStream(picture_)) return;  // undecodable: colour only
+  int w = picture_nine_slice_ ? width : picture.GetImageWidth();
+  int h = picture_nine_slice_ ? height : picture.GetImageHeight();
+  bool blend_at_alpha = layered_ && (background_alpha_ & 0xFF) > 0;
+  int o = layered_ && HasSkinImage() ? frame_width_ : 0;
+  if (!blend_at_alpha) o = 0;
+  RECT place = {o, o, w, h};  // x, y, width, height
+  switch (picture_mode_) {
+    case 1: place = {width - w - o, o, w, h}; break;
+    case 2: place = {(width - w) / 2, (height - h) / 2, w, h}; break;
+    case 3: place = {o, o, width - 2 * o, height - 2 * o}; break;
+    case 4: if (!blend_at_alpha) place = {o, o, width - 2 * o, height - 2 * o}; break;
+  }
+  if (picture_nine_slice_) place = {o, o, width, height};
+  if (!blend_at_alpha) {
+    if (picture_nine_slice_) {
+      DrawNineSlice(target, picture_skin_, width, height, outline.get());
+    } else if (picture_mode_ == 4) {
+      DrawTiledPicture(target, picture, o, place.left, place.top, place.right, place.bottom);
+    } else {
+      DrawPictureAt(target, picture, place.left, place.top, place.right, place.bottom);
+    }
+    return;
+  }
+  // Layered: the picture takes the background's transparency.
+  Buffer layer(place.right, place.bottom);
+  if (!layer) return;
+  if (picture_nine_slice_) DrawNineSlice(layer, picture_skin_, width, height, outline.get());
+  else DrawPictureAt(layer, picture, 0, 0, place.right, place.bottom);
+  BlendConstant(target.dc(), place.left, place.top, layer.width(), layer.height(), layer.dc(), 0, 0,
+                background_alpha_);
+}
+
+void SkinWindow::DrawSkinOver(Buffer& target, const GdiRegion& outline) {
+  Buffer copy = target.Copy();
+  if (!copy || !DrawNineSlice(copy, Skin(), copy.width(), copy.height(), outline.get())) return;
+  BlendConstant(target.dc(), 0, 0, copy.width(), copy.height(), copy.dc(), 0, 0, background_alpha_);
 }
 
 void SkinWindow::DrawIcon(Buffer& target) {
@@ -226,10 +334,10 @@ void SkinWindow::DrawIcon(Buffer& target) {
     DrawIconEx(on_white.dc(), 0, 0, icon, 17, 17, 0, nullptr, DI_NORMAL);
     for (int row = 0; row < 17; ++row)
       for (int column = 0; column < 17; ++column) {
-        Argb black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
+        BufferPixel black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
         int alpha = 255 - (static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF));
         alpha = std::clamp(alpha, 0, 255);
-        if (alpha > 0) target.BlendPixel(x + column, y + row, (static_cast<Argb>(alpha) << 24) | (black & 0xFFFFFF));
+        if (alpha > 0) target.BlendPixel(x + column, y + row, (static_cast<BufferPixel>(alpha) << 24) | (black & 0xFFFFFF));
       }
   }
   DestroyIcon(icon);
@@ -333,23 +441,23 @@ ClipContext ReadClipContext(HWND window, SIZE size) {
 }
 
 void ApplyElementClip(WindowRecord& record, const ClipContext& context, int number, HDC dc, const RECT* rect) {
-  Region clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
-  if (rect) clip.Combine(Region::Rect(*rect), RGN_AND);
+  GdiRegion clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
+  if (rect) clip.Combine(GdiRegion::Rect(*rect), RGN_AND);
   const ElementRecord* entry = record.LiveElement(number);
   for (int depth = 0; entry && entry->parent > 0 && depth < kMaxElementDepth; ++depth) {
     const ElementRecord* parent = record.LiveElement(entry->parent);
     if (!parent) break;
     RECT inner = parent->rect;
     InflateRect(&inner, -parent->inset_word, -parent->inset_word);
-    clip.Combine(parent->corner_word < 1 ? Region::Rect(inner)
-                                         : Region::RoundRect(inner.left, inner.top, inner.right, inner.bottom,
+    clip.Combine(parent->corner_word < 1 ? GdiRegion::Rect(inner)
+                                         : GdiRegion::RoundRect(inner.left, inner.top, inner.right, inner.bottom,
                                                              parent->corner_word),
                  RGN_AND);
     entry = parent;
   }
   if (context.frame > 0) {
     int corner = context.corner > 2 ? context.corner - 2 : context.corner;
-    clip.Combine(Region::RoundRect(context.frame, context.frame, context.size.cx - context.frame + 1,
+    clip.Combine(GdiRegion::RoundRect(context.frame, context.frame, context.size.cx - context.frame + 1,
                                    context.size.cy - context.frame + 1, corner),
                  RGN_AND);
   }
@@ -393,8 +501,8 @@ Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
   if (!image) return image;
   std::optional<RECT> dirty = DirtyRect(request, bounds);
   if (dirty && composite_) {
-    Region outside = Region::Rect(bounds);
-    outside.Combine(Region::Rect(*dirty), RGN_DIFF);
+    GdiRegion outside = GdiRegion::Rect(bounds);
+    outside.Combine(GdiRegion::Rect(*dirty), RGN_DIFF);
     SelectClipRgn(image.dc(), outside.get());
     BitBlt(image.dc(), 0, 0, bounds.right, bounds.bottom, composite_.dc(), 0, 0, SRCCOPY);
     SelectClipRgn(image.dc(), nullptr);
@@ -411,7 +519,7 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
   GetWindowRect(window_, &window_rect);
   int width = window_rect.right - window_rect.left, height = window_rect.bottom - window_rect.top;
   auto clip_to_dirty = [&] {
-    Region inside = dirty ? Region::Rect(*dirty) : Region();
+    GdiRegion inside = dirty ? GdiRegion::Rect(*dirty) : GdiRegion();
     SelectClipRgn(dc, inside.get());
   };
   clip_to_dirty();

@@ -45,6 +45,8 @@ void SkinWindow::ResetState() {
   restore_to_maximized_ = maximized_ = minimized_ = false;
   picture_.clear();
   picture_mode_ = 0;
+  picture_nine_slice_ = false;
+  picture_skin_.Clear();
   background_colour_ = kNoColour;
   background_alpha_ = 255;
   background_ = Buffer();
@@ -191,7 +193,7 @@ void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alp
                                std::optional<int> mode, bool fade, std::optional<int> fade_interval) {
   if (colour) background_colour_ = *colour;
   if (alpha) background_alpha_ = *alpha;
-  if (picture) picture_ = *picture;
+  if (picture) StorePicture(*picture);
   if (mode) picture_mode_ = *mode;
   if (!window_) return;
   if (embedded_) {
@@ -247,11 +249,11 @@ int SkinWindow::ExcludeElements(HDC dc) {
 int SkinWindow::ClipToElements(HDC dc) {
   WindowRecord* record = WindowRegistry::Instance().Of(window_);
   if (!record) return 0;
-  Region area(CreateRectRgn(0, 0, 0, 0));
+  GdiRegion area(CreateRectRgn(0, 0, 0, 0));
   int count = 0;
   for (const ElementRecord& entry : record->elements) {
     if (entry.free || entry.parent != 0) continue;
-    area.Combine(Region::Rect(entry.rect), RGN_OR);
+    area.Combine(GdiRegion::Rect(entry.rect), RGN_OR);
     ++count;
   }
   ExtSelectClipRgn(dc, area.get(), RGN_AND);
@@ -268,7 +270,7 @@ int SkinWindow::FreeAttachedSlot(HWND owner) {
 
 int SkinWindow::IsTransparentAt(int x, int y) { return composite_ && composite_.PixelAt(x, y) == 0 ? 1 : 0; }
 
-Argb SkinWindow::PixelAt(int x, int y) { return composite_.PixelAt(x, y); }
+BufferPixel SkinWindow::PixelAt(int x, int y) { return composite_.PixelAt(x, y); }
 
 RECT SkinWindow::GetContentRect() {
   SIZE size = LogicalSize();

@@ -43,6 +43,7 @@ struct SkinOptions {
   int caption_buttons = 0;
   int caption_button_style = 0;
   bool thin_frame = false;
+  StateImage skin;  // with an image: its border is the frame, its corners the window's
 };
 
 struct CreateNewOptions : SkinOptions {
@@ -145,7 +146,7 @@ class SkinWindow : public UiElement {
   HDC GetBackgroundDC() const { return background_.dc(); }
   int FreeAttachedSlot(HWND owner);
   int IsTransparentAt(int x, int y);
-  Argb PixelAt(int x, int y);
+  BufferPixel PixelAt(int x, int y);
   void ApplyWindowRegion();
   int IsVisible(HWND window) const { return IsWindowVisible(window) ? 1 : 0; }
   RECT GetContentRect();
@@ -215,8 +216,12 @@ class SkinWindow : public UiElement {
   void SyncAttachedWindows(HWND window, std::optional<bool> shown);
   LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   ::Text CaptionFontFace() const;
-  Region OutlineRegion(int width, int height) const;
+  GdiRegion OutlineRegion(int width, int height) const;
   void DrawFrame(Buffer& target, int width, int height);
+  void DrawPicture(Buffer& target, const GdiRegion& outline);
+  void DrawSkinOver(Buffer& target, const GdiRegion& outline);
+  void StorePicture(const ByteSet& picture);
+  bool HasSkinImage() const { return Skin().IsLoaded(); }
   Buffer ComposeWith(const ComposeRequest& request);
   // The dirty rectangle of a partial request, clamped to the window; none for a full one.
   std::optional<RECT> DirtyRect(const ComposeRequest& request, const RECT& bounds);
@@ -233,6 +238,8 @@ class SkinWindow : public UiElement {
   bool restore_to_maximized_ = false, maximized_ = false, minimized_ = false;
   ByteSet picture_;
   int picture_mode_ = 0;
+  bool picture_nine_slice_ = false;
+  StateImage picture_skin_;  // the picture cut into nine slices, when it has guide lines
   int background_colour_ = kNoColour;
   int background_alpha_ = 255;
   Buffer background_;

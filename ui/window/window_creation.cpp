@@ -1,6 +1,7 @@
 // Creation and release of skinned windows, and the modal message loop.
 #include <algorithm>
 
+#include "ui/window/skin_atlas.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -63,7 +64,7 @@ LRESULT CALLBACK SkinWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 void SkinWindow::StoreOptions(const SkinOptions& options) {
-  picture_ = options.picture;
+  StorePicture(options.picture);
   picture_mode_ = options.picture.empty() ? 0 : options.picture_mode;
   background_colour_ = options.background_colour;
   background_alpha_ = options.background_alpha.value_or(255);
@@ -81,13 +82,28 @@ void SkinWindow::StoreOptions(const SkinOptions& options) {
   caption_button_style_ = options.caption_button_style;
   show_caption_ = options.show_caption;
   follow_owner_ = options.follow_owner && options.owner;
-  if (!frame_) frame_width_ = 0;
+  ElementAttributes skin;
+  skin.skin = &options.skin;
+  skin.skin_word = options.skin.IsLoaded();
+  SetAttributes(skin);
+  if (options.skin.IsLoaded()) frame_width_ = options.skin.GetBorderWidth();
+  else if (!frame_) frame_width_ = 0;
   else if (thin_frame_) frame_width_ = 2;
   else frame_width_ = layered_ ? 3 : 2;
 }
 
+void SkinWindow::StorePicture(const ByteSet& picture) {
+  picture_ = picture;
+  picture_nine_slice_ = !picture.empty() && HasGuideLines(picture);
+  picture_skin_.Clear();
+  if (picture_nine_slice_) picture_skin_.Load(picture);
+}
+
 void SkinWindow::ComputeFrameProperties(bool smooth_corners) {
-  if (frame_width_ > 0 && frame_) {
+  if (frame_width_ > 0 && HasSkinImage()) {
+    WriteProperty(window_, window_property::kClipFrame, frame_width_);
+    WriteProperty(window_, window_property::kClipCorner, Skin().GetCornerSize());
+  } else if (frame_width_ > 0 && frame_) {
     WriteProperty(window_, window_property::kClipFrame, frame_width_ - 1);
     if (smooth_corners) WriteProperty(window_, window_property::kClipCorner, 5);
   }
