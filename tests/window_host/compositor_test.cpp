@@ -16,6 +16,18 @@ constexpr BufferPixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF
 unsigned Alpha(BufferPixel pixel) { return pixel >> 24; }
 unsigned BlueOf(BufferPixel pixel) { return pixel & 0xFF; }
 
+ByteSet Png(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  Bitmap bitmap;
+  std::vector<std::uint32_t> copy = pixels;
+  if (!bitmap.CreateBitmapFromScan0(width, height, width * 4, kPixelFormat32bppArgb, copy.data())) return {};
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+// An opaque red PNG of the given size.
+ByteSet RedPng(int width, int height) {
+  return Png(width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height, 0xFFFF0000));
+}
+
 class CompositorTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 120, kHeight = 90;
@@ -173,38 +185,31 @@ TEST_F(CompositorTest, ANonLayeredWindowWithSmoothCornersGetsARoundedRegion) {
 
 TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
   bool read = false;
-  std::string icon = ReadFileBytes(QUILLON_ICON_FILE, &read);
+  std::string icon_file = ReadFileBytes(QUILLON_ICON_FILE, &read);
   ASSERT_TRUE(read);
-  SkinOptions options = Opaque(0x000000);
-  options.show_caption = false;
-  options.icon.assign(icon.begin(), icon.end());
-  Skin(options);
-  skin_.Redraw(true, false);
-  int buffers = Buffer::LiveCount();
-  skin_.Redraw(true, false);
-  // The icon is 17 x 17 at x = f + 3 (f = 0), vertically centred on the caption strip.
-  int coloured = 0;
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x)
-      if ((Pixel(x, y) & 0xFFFFFF) != 0) {
-        ++coloured;
-        EXPECT_GE(x, 3);
-        EXPECT_LT(x, 3 + 17);
-      }
-  EXPECT_GT(coloured, 17 * 17 / 4);
-  EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
-}
-
-ByteSet Png(int width, int height, const std::vector<std::uint32_t>& pixels) {
-  Bitmap bitmap;
-  std::vector<std::uint32_t> copy = pixels;
-  if (!bitmap.CreateBitmapFromScan0(width, height, width * 4, kPixelFormat32bppArgb, copy.data())) return {};
-  return bitmap.SaveImageToStream(kImageFormatPng);
-}
-
-// An opaque red PNG of the given size.
-ByteSet RedPng(int width, int height) {
-  return Png(width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height, 0xFFFF0000));
+  ByteSet icons[] = {ByteSet(icon_file.begin(), icon_file.end()), RedPng(16, 16)};
+  for (const ByteSet& icon : icons) {
+    SkinOptions options = Opaque(0x000000);
+    options.show_caption = false;
+    options.icon = icon;
+    Skin(options);
+    skin_.Redraw(true, false);
+    int buffers = Buffer::LiveCount();
+    skin_.Redraw(true, false);
+    // The icon is 17 x 17 at x = f + 3 (f = 0), vertically centred on the caption strip.
+    int coloured = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        if ((Pixel(x, y) & 0xFFFFFF) != 0) {
+          ++coloured;
+          EXPECT_GE(x, 3);
+          EXPECT_LT(x, 3 + 17);
+        }
+    EXPECT_GT(coloured, 17 * 17 / 4);
+    EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
 }
 
 // A 12 x 12 green nine-slice skin: magenta guides at columns and rows 4 and 8.
@@ -258,6 +263,29 @@ TEST_F(CompositorTest, TheBackgroundPictureIsPlacedByItsMode) {
     if (mode.red.bottom < kHeight) {
       EXPECT_EQ(Pixel(mode.red.left + 2, mode.red.bottom + 2) & 0xFFFFFF, kBlue & 0xFFFFFF) << "mode " << mode.mode;
     }
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+TEST_F(CompositorTest, ANonLayeredWindowFlattensItsPictureIntoTheRightEdgeColour) {
+  struct FlattenCase {
+    int width, height;
+  } cases[] = {{40, 20}, {5, 5}};  // 5 wide: its "rightmost tenth" is still one column
+  for (const FlattenCase& size : cases) {
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(size.width) * size.height, 0xFF0000FF);  // blue
+    for (int y = 0; y < size.height; ++y)
+      for (int x = size.width - std::max(1, size.width / 10); x < size.width; ++x)
+        pixels[static_cast<size_t>(y) * size.width + x] = 0xFFC86400;  // the right edge: RGB(200, 100, 0)
+    SkinOptions options = Opaque(0x00ff00);
+    options.layered = false;
+    options.picture = Png(size.width, size.height, pixels);
+    Skin(options);
+    EXPECT_EQ(SendMessageA(window_, kMsgGetBackgroundColour, 0, 0), static_cast<LRESULT>(RGB(200, 100, 0)))
+        << size.width;
+    EXPECT_EQ(SendMessageA(window_, kMsgGetBackgroundAlpha, 0, 0), 255);
+    skin_.Redraw(true, false);
+    EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), 0xFFC86400u) << "the background takes the edge colour";
     DestroyWindow(window_);
     window_ = nullptr;
   }

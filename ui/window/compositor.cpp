@@ -5,6 +5,7 @@
 // frame lines over GDI regions, text from a GDI coverage mask), so every layer keeps a
 // correct per-pixel alpha for UpdateLayeredWindow.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "draw/graphics.h"
@@ -138,16 +139,12 @@ std::uint32_t ReadLittleEndian(const ByteSet& bytes, size_t offset, int size) {
   return value;
 }
 
-// An HICON of about 17 x 17 from an icon file (the entry nearest that size) or from a
-// single PNG or DIB image. The caller destroys it.
+// An HICON of about 17 x 17 from an icon file: the entry nearest that size. The caller
+// destroys it.
 HICON DecodeIcon(const ByteSet& picture) {
   constexpr int kIconSize = 17;
-  if (picture.size() < 8) return nullptr;
-  bool icon_file = ReadLittleEndian(picture, 0, 2) == 0 && ReadLittleEndian(picture, 2, 2) == 1;
+  if (picture.size() < 6) return nullptr;
   auto* bytes = const_cast<PBYTE>(picture.data());
-  if (!icon_file)
-    return CreateIconFromResourceEx(bytes, static_cast<DWORD>(picture.size()), TRUE, 0x00030000, kIconSize,
-                                    kIconSize, 0);
   size_t count = ReadLittleEndian(picture, 4, 2), best = count;
   int best_distance = 1 << 30;
   for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= picture.size(); ++i) {
@@ -314,6 +311,46 @@ void SkinWindow::DrawPicture(Buffer& target, const GdiRegion& outline) {
                 background_alpha_);
 }
 
+void SkinWindow::FlattenPicture(int samples, bool right_band) {
+  Bitmap source;
+  if (picture_.empty() || picture_nine_slice_ || !source.CreateBitmapFromStream(picture_)) return;
+  int width = source.GetImageWidth(), height = source.GetImageHeight();
+  if (width <= 0 || height <= 0) return;
+  // The average colour of random pixels from the rightmost tenth (at least one column).
+  int first_column = std::min(width - width / 10, width - 1);
+  std::minstd_rand random(0x5157);  // any uniform choice serves; a fixed seed repeats
+  std::uniform_int_distribution<int> column(first_column, width - 1), row(0, height - 1);
+  unsigned long red = 0, green = 0, blue = 0;
+  for (int i = 0; i < samples; ++i) {
+    Argb pixel = source.BitmapGetPixel(column(random), row(random));
+    red += (pixel >> 16) & 0xFF, green += (pixel >> 8) & 0xFF, blue += pixel & 0xFF;
+  }
+  COLORREF average = RGB(red / samples, green / samples, blue / samples);
+  background_colour_ = static_cast<int>(average);
+  background_alpha_ = 255;
+
+  Bitmap flat;
+  Graphics graphics;
+  if (!flat.CreateBitmap(width, height) || !graphics.CreateFromImage(flat)) return;
+  graphics.SetCompositingQuality(Gdiplus::CompositingQualityGammaCorrected);
+  graphics.DrawImageRectI(source, 0, 0, width, height);
+  int a = static_cast<int>(0.3 * width);
+  const Argb opaque = ColorToArgb(average, 255), clear_white = ColorToArgb(0xffffff, 0);
+  LinearGradientBrush band;
+  if (right_band) {
+    if (band.CreateLineBrushI(Point{width - a, 0}, Point{width, 0}, clear_white, opaque))
+      graphics.FillRectangleI(band, width - a + 1, 0, a, height);
+  } else if (band.CreateLineBrushI(Point{0, 0}, Point{a, 0}, opaque, clear_white)) {
+    graphics.FillRectangleI(band, 0, 0, a, height);
+  }
+  LinearGradientBrush bottom;
+  if (bottom.CreateLineBrushI(Point{0, height - a}, Point{0, height}, ColorToArgb(average, 0), opaque))
+    graphics.FillRectangleI(bottom, 0, height - a + 1, width, a);
+  graphics.Delete();
+  ByteSet png = flat.SaveImageToStream(kImageFormatPng);
+  if (!png.empty()) StorePicture(png);
+}
+
 void SkinWindow::DrawSkinOver(Buffer& target, const GdiRegion& outline) {
   Buffer copy = target.Copy();
   if (!copy || !DrawNineSlice(copy, Skin(), copy.width(), copy.height(), outline.get())) return;
@@ -322,25 +359,33 @@ void SkinWindow::DrawSkinOver(Buffer& target, const GdiRegion& outline) {
 
 void SkinWindow::DrawIcon(Buffer& target) {
   if (icon_.empty()) return;
+  constexpr int kIconSize = 17;
+  int x = frame_width_ + 3;
+  int y = caption_rect_.top + (caption_rect_.bottom - caption_rect_.top - kIconSize) / 2 - (caption_glow_ ? 0 : 1);
+  Image picture;
+  if (!picture.LoadImageFromStream(icon_)) return;
+  if (picture.GetImageRawFormat() != kImageFormatIcon) {
+    DrawPictureAt(target, picture, x, y, kIconSize, kIconSize);
+    return;
+  }
   HICON icon = DecodeIcon(icon_);
   if (!icon) return;
-  int x = frame_width_ + 3;
-  int y = caption_rect_.top + (caption_rect_.bottom - caption_rect_.top - 17) / 2 - (caption_glow_ ? 0 : 1);
   // Drawn on its own buffer over black and over white: the difference gives its alpha.
-  Buffer on_black(17, 17), on_white(17, 17);
+  Buffer on_black(kIconSize, kIconSize), on_white(kIconSize, kIconSize);
   if (on_black && on_white) {
-    on_white.Fill(RECT{0, 0, 17, 17}, 0xFFFFFFFF);
-    DrawIconEx(on_black.dc(), 0, 0, icon, 17, 17, 0, nullptr, DI_NORMAL);
-    DrawIconEx(on_white.dc(), 0, 0, icon, 17, 17, 0, nullptr, DI_NORMAL);
-    for (int row = 0; row < 17; ++row)
-      for (int column = 0; column < 17; ++column) {
+    on_white.Fill(RECT{0, 0, kIconSize, kIconSize}, 0xFFFFFFFF);
+    DrawIconEx(on_black.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(on_white.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    for (int row = 0; row < kIconSize; ++row)
+      for (int column = 0; column < kIconSize; ++column) {
         BufferPixel black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
         int alpha = 255 - (static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF));
         alpha = std::clamp(alpha, 0, 255);
-        if (alpha > 0) target.BlendPixel(x + column, y + row, (static_cast<BufferPixel>(alpha) << 24) | (black & 0xFFFFFF));
+        if (alpha > 0)
+          target.BlendPixel(x + column, y + row, (static_cast<BufferPixel>(alpha) << 24) | (black & 0xFFFFFF));
       }
   }
-  DestroyIcon(icon);
+  DestroyIcon(icon);  // every path that made it frees it
 }
 
 int SkinWindow::LayoutCaption() {

@@ -193,7 +193,10 @@ void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alp
                                std::optional<int> mode, bool fade, std::optional<int> fade_interval) {
   if (colour) background_colour_ = *colour;
   if (alpha) background_alpha_ = *alpha;
-  if (picture) StorePicture(*picture);
+  if (picture) {
+    StorePicture(*picture);
+    if (!layered_ && !picture_nine_slice_) FlattenPicture(2000, true);
+  }
   if (mode) picture_mode_ = *mode;
   if (!window_) return;
   if (embedded_) {

@@ -194,6 +194,8 @@ class SkinWindow : public UiElement {
   friend Buffer ComposeWindow(HWND window, const ComposeRequest& request);
   friend void ClipElement(HWND window, int number, HDC dc, const RECT* rect);
 
+  // CreateOn's steps; an embedded child differs in a few of them.
+  HWND SkinExisting(HWND window, const SkinOptions& options, bool embedded);
   void ResetState();
   void ApplyDefaultCaptionFont();
   void StoreOptions(const SkinOptions& options);
@@ -221,6 +223,9 @@ class SkinWindow : public UiElement {
   void DrawPicture(Buffer& target, const GdiRegion& outline);
   void DrawSkinOver(Buffer& target, const GdiRegion& outline);
   void StorePicture(const ByteSet& picture);
+  // A non-layered window cannot show a picture's transparency: the picture fades into its
+  // average right-edge colour, which becomes the background colour.
+  void FlattenPicture(int samples, bool right_band);
   bool HasSkinImage() const { return Skin().IsLoaded(); }
   Buffer ComposeWith(const ComposeRequest& request);
   // The dirty rectangle of a partial request, clamped to the window; none for a full one.

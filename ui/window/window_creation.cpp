@@ -121,18 +121,22 @@ void SkinWindow::InstallWindowProc(HWND window) {
   WriteProperty(window, window_property::kPreviousProc, reinterpret_cast<LONG_PTR>(previous_proc_));
 }
 
-HWND SkinWindow::CreateOn(HWND window, const SkinOptions& options) {
+HWND SkinWindow::CreateOn(HWND window, const SkinOptions& options) { return SkinExisting(window, options, false); }
+
+HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embedded) {
   if (!window || ReadProperty(window, window_property::kRecordNumber) > 0 || window_) return nullptr;
   if (!class_name_.empty()) {
     UnregisterClassA(class_name_.c_str(), GetModuleHandleA(nullptr));
     class_name_.clear();
   }
-  embedded_ = false;
+  embedded_ = embedded;
   RECT rect = WindowRectInParent(window);
   int width = rect.right - rect.left, height = rect.bottom - rect.top;
   first_show_pending_ = true;
   Marker(0);
   StoreOptions(options);
+  if (!layered_ && !picture_nine_slice_ && (picture_mode_ == 0 || picture_mode_ == 1))
+    FlattenPicture(1000, picture_mode_ == 0 || embedded_);
   window_ = window;
   ComputeFrameProperties(options.smooth_corners);
   if (layered_) {
@@ -203,6 +207,7 @@ void SkinWindow::ReenableDisabledWindows() {
 HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   if (window_) return nullptr;
   StoreOptions(options);
+  if (!layered_ && !picture_nine_slice_ && (picture_mode_ == 0 || picture_mode_ == 1)) FlattenPicture(1000, true);
   modal_ = options.modal;
   on_create_ = options.on_create;
   first_show_pending_ = true;
@@ -268,8 +273,7 @@ HWND SkinWindow::CreateChildOn(HWND window, HWND parent, const SkinOptions& opti
   child.layered = false;
   child.follow_owner = false;
   child.background_alpha = options.background_alpha.value_or(0);
-  if (!CreateOn(window, child)) return nullptr;
-  embedded_ = true;
+  if (!SkinExisting(window, child, true)) return nullptr;
   WriteProperty(window, window_property::kEmbedded, 1);
   WriteProperty(window, window_property::kEmbeddingParent, reinterpret_cast<LONG_PTR>(owner_));
   if (WindowRecord* owner = WindowRegistry::Instance().Of(owner_)) owner->children.push_back(window);
