@@ -291,6 +291,27 @@ TEST_F(CompositorTest, ANonLayeredWindowFlattensItsPictureIntoTheRightEdgeColour
   }
 }
 
+TEST_F(CompositorTest, DecorationsAreDrawnAtTheirRectangleAndMove) {
+  for (bool layered : {true, false}) {
+    SkinOptions options = Opaque(0xff0000);  // blue
+    options.layered = layered;
+    Skin(options);
+    EXPECT_EQ(skin_.AddDecorationImage(RedPng(10, 10), 20, 20, 30, 30), 1);
+    EXPECT_EQ(skin_.AddDecoration(GreenSkinPng(), 0, 70, 40, 20), 2);
+    skin_.Redraw(true, false);
+    EXPECT_EQ(Pixel(35, 35), kRed) << layered;
+    EXPECT_EQ(Pixel(60, 35), kBlue) << layered;
+    EXPECT_EQ(Pixel(20, 80), kGreen) << "the nine-slice decoration, stretched to 40 x 20";
+    EXPECT_EQ(skin_.SetDecoration(1, 60, std::nullopt, std::nullopt, std::nullopt, true), 1);
+    EXPECT_EQ(Pixel(35, 35), kBlue) << layered;
+    EXPECT_EQ(Pixel(75, 35), kRed) << layered;
+    EXPECT_EQ(skin_.SetDecoration(3), 0);
+    EXPECT_EQ(skin_.SetDecoration(0), 0);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   Buffer target(80, 30);
   ASSERT_TRUE(target);

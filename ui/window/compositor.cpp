@@ -213,7 +213,9 @@ void SkinWindow::DrawBackground(Buffer& target) {
     GdiRegion outside(CreateRectRgn(0, 0, width, height));
     outside.Combine(outline, RGN_DIFF);
     FillRegion(target, outside, 0);
-    if (HasSkinImage()) DrawSkinOver(target, outline);
+    if (HasSkinImage() || !decorations_.empty()) DrawSkinAndDecorations(target, outline);
+  } else if (!layered_) {
+    DrawDecorations(target);  // the skin of a non-layered window is its shadow's business
   }
   if (frame_) DrawFrame(target, width, height);
 }
@@ -351,10 +353,31 @@ void SkinWindow::FlattenPicture(int samples, bool right_band) {
   if (!png.empty()) StorePicture(png);
 }
 
-void SkinWindow::DrawSkinOver(Buffer& target, const GdiRegion& outline) {
+void SkinWindow::DrawSkinAndDecorations(Buffer& target, const GdiRegion& outline) {
+  // Drawn on a copy that is blended back at the background alpha, so that the skin and the
+  // decorations take the background's transparency.
   Buffer copy = target.Copy();
-  if (!copy || !DrawNineSlice(copy, Skin(), copy.width(), copy.height(), outline.get())) return;
+  if (!copy) return;
+  if (HasSkinImage()) DrawNineSlice(copy, Skin(), copy.width(), copy.height(), outline.get());
+  DrawDecorations(copy);
   BlendConstant(target.dc(), 0, 0, copy.width(), copy.height(), copy.dc(), 0, 0, background_alpha_);
+}
+
+void SkinWindow::DrawDecorations(Buffer& target) {
+  for (const Decoration& decoration : decorations_) {
+    if (!decoration.drawn) continue;
+    Buffer layer(decoration.rect.right, decoration.rect.bottom);
+    if (!layer) continue;
+    if (decoration.slices.IsLoaded()) {
+      DrawNineSlice(layer, decoration.slices, layer.width(), layer.height(), nullptr);
+    } else {
+      Image picture;
+      if (!picture.LoadImageFromStream(decoration.picture)) continue;
+      DrawPictureAt(layer, picture, 0, 0, layer.width(), layer.height());
+    }
+    BlendPixels(target.dc(), decoration.rect.left, decoration.rect.top, layer.width(), layer.height(), layer.dc(), 0,
+                0, decoration.alpha);
+  }
 }
 
 void SkinWindow::DrawIcon(Buffer& target) {

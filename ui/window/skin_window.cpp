@@ -84,6 +84,7 @@ void SkinWindow::ResetState() {
   background_ready_ = closing_ = press_may_drag_ = false;
   caption_button_style_ = 0;
   disabled_windows_.clear();
+  decorations_.clear();
   previous_proc_ = nullptr;
   ResetElement();
   class_name_ = std::move(class_name);
@@ -261,6 +262,38 @@ int SkinWindow::ClipToElements(HDC dc) {
   }
   ExtSelectClipRgn(dc, area.get(), RGN_AND);
   return count;
+}
+
+int SkinWindow::AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
+                                std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  SIZE client = LogicalSize();
+  Decoration decoration{StateImage(), ByteSet(), RECT{x.value_or(0), y.value_or(0), width.value_or(client.cx),
+                                                      height.value_or(client.cy)},
+                        alpha, true};
+  if (nine_slice) decoration.slices.Load(picture);
+  else decoration.picture = picture;
+  decorations_.push_back(std::move(decoration));
+  if (redraw && window_) Redraw(true, false);
+  return static_cast<int>(decorations_.size());
+}
+
+int SkinWindow::AddDecoration(const ByteSet& picture, std::optional<int> x, std::optional<int> y,
+                              std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  return AddDecorationOf(picture, true, x, y, width, height, alpha, redraw);
+}
+
+int SkinWindow::AddDecorationImage(const ByteSet& picture, std::optional<int> x, std::optional<int> y,
+                                   std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  return AddDecorationOf(picture, false, x, y, width, height, alpha, redraw);
+}
+
+int SkinWindow::SetDecoration(int number, std::optional<int> x, std::optional<int> y, std::optional<int> width,
+                              std::optional<int> height, bool redraw) {
+  if (number < 1 || number > static_cast<int>(decorations_.size())) return 0;
+  RECT& rect = decorations_[number - 1].rect;
+  rect = RECT{x.value_or(rect.left), y.value_or(rect.top), width.value_or(rect.right), height.value_or(rect.bottom)};
+  if (redraw && window_) Redraw(true, false);
+  return 1;
 }
 
 int SkinWindow::FreeAttachedSlot(HWND owner) {

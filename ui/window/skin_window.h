@@ -144,6 +144,19 @@ class SkinWindow : public UiElement {
   int ExcludeElements(HDC dc);
   int ClipToElements(HDC dc);
   HDC GetBackgroundDC() const { return background_.dc(); }
+  // Extra pictures drawn on the background after its picture, each at its own rectangle
+  // (default: the whole client area) and constant alpha. AddDecoration lays a picture out
+  // as a nine-slice skin; AddDecorationImage stretches it. Return the decoration count.
+  int AddDecoration(const ByteSet& picture, std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                    std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
+                    int alpha = 255, bool redraw = false);
+  int AddDecorationImage(const ByteSet& picture, std::optional<int> x = std::nullopt,
+                         std::optional<int> y = std::nullopt, std::optional<int> width = std::nullopt,
+                         std::optional<int> height = std::nullopt, int alpha = 255, bool redraw = false);
+  // Moves or resizes decoration `number` (1-based); 0 for a bad number.
+  int SetDecoration(int number = 1, std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                    std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
+                    bool redraw = false);
   int FreeAttachedSlot(HWND owner);
   int IsTransparentAt(int x, int y);
   BufferPixel PixelAt(int x, int y);
@@ -221,7 +234,10 @@ class SkinWindow : public UiElement {
   GdiRegion OutlineRegion(int width, int height) const;
   void DrawFrame(Buffer& target, int width, int height);
   void DrawPicture(Buffer& target, const GdiRegion& outline);
-  void DrawSkinOver(Buffer& target, const GdiRegion& outline);
+  void DrawSkinAndDecorations(Buffer& target, const GdiRegion& outline);
+  void DrawDecorations(Buffer& target);
+  int AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
+                      std::optional<int> width, std::optional<int> height, int alpha, bool redraw);
   void StorePicture(const ByteSet& picture);
   // A non-layered window cannot show a picture's transparency: the picture fades into its
   // average right-edge colour, which becomes the background colour.
@@ -241,6 +257,14 @@ class SkinWindow : public UiElement {
   HWND window_ = nullptr;
   int record_number_ = 0;
   bool restore_to_maximized_ = false, maximized_ = false, minimized_ = false;
+  struct Decoration {
+    StateImage slices;  // nine-slice decorations
+    ByteSet picture;    // stretched decorations
+    RECT rect;          // x, y, width, height
+    int alpha;
+    bool drawn;
+  };
+  std::vector<Decoration> decorations_;
   ByteSet picture_;
   int picture_mode_ = 0;
   bool picture_nine_slice_ = false;

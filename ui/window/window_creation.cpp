@@ -169,6 +169,7 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   GetWindowTextA(window, caption, sizeof(caption));
   StoreText(caption);
   ApplyDefaultCaptionFont();
+  decorations_.clear();
   background_ready_ = true;
   LayoutCaption();
   ApplyWindowRegion();
