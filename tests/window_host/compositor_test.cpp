@@ -62,6 +62,23 @@ class CompositorTest : public ::testing::Test {
   std::vector<std::unique_ptr<ProbeElement>> elements_;
 };
 
+TEST_F(CompositorTest, TheFirstShowPresentsTheWindowOnce) {
+  Skin(Opaque(0x00ff00));
+  ProbeElement& element = Add({10, 10, 40, 40}, kRed);
+  EXPECT_FALSE(skin_.CompositeCache()) << "nothing composed before the window is shown";
+  EXPECT_EQ(GetPropA(window_, "Fc_Ckscxswc"), nullptr);
+  ShowWindow(window_, SW_SHOWNA);
+  PumpMessages();
+  EXPECT_EQ(GetPropA(window_, "Fc_Ckscxswc"), reinterpret_cast<HANDLE>(1));
+  EXPECT_EQ(Pixel(20, 20), kRed);
+  EXPECT_EQ(Pixel(80, 60), kGreen);
+  int paints = element.paints;
+  ShowWindow(window_, SW_HIDE);
+  ShowWindow(window_, SW_SHOWNA);
+  PumpMessages();
+  EXPECT_EQ(element.paints, paints) << "showing again recomposes without repainting elements";
+}
+
 TEST_F(CompositorTest, CornersOutsideARoundedLayeredOutlineAreTransparent) {
   SkinOptions options = Opaque(0x00ff00);
   options.frame = true;
@@ -147,7 +164,21 @@ TEST_F(CompositorTest, TheCrossFadeHasTenStepsOfTwentyFive) {
   for (size_t i = 0; i < blues.size(); ++i) EXPECT_NEAR(blues[i], expected[i], 1) << "step " << i;
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "Fc_Bjjbz")), 0);
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "Fc_Jbcj")), 0);
+  EXPECT_EQ(KillTimer(window_, kFadeTimerId), FALSE) << "the fade timer is gone";
   EXPECT_EQ(Buffer::LiveCount(), buffers) << "the faded-out picture is freed";
+}
+
+TEST_F(CompositorTest, AnElementChangeDuringAFadeShowsTheFadedBackground) {
+  Skin(Opaque(0x0000ff));  // red
+  ProbeElement& glass = Add({10, 10, 40, 40}, 0x00000000);  // fully transparent
+  skin_.Redraw(true, false);
+  skin_.SetBackground(0xff0000, 255, std::nullopt, std::nullopt, true, 1000000);  // to blue
+  for (int step = 0; step < 3; ++step) SendMessageA(window_, WM_TIMER, kFadeTimerId, 0);  // at 75
+  skin_.Redraw(false, false);  // nothing presented: the cache still shows alpha 75
+  glass.Recolour(0x00000000);
+  skin_.PresentElement(glass.GetIndex());
+  EXPECT_NEAR(BlueOf(Pixel(20, 20)), 75u, 1) << "the element area shows the fade, not the new background";
+  EXPECT_NEAR(BlueOf(Pixel(80, 60)), 75u, 1);
 }
 
 TEST_F(CompositorTest, RepaintsAndRedrawsLeaveTheBufferCountWhereItWas) {

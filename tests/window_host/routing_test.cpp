@@ -176,6 +176,8 @@ TEST_F(RoutingTest, TabMovesTheFocusOnKeyUpAndSkipsDisabledElements) {
   int parent = Add("P", {70, 10, 130, 60}, {false, true}).GetIndex();
   Add("F3", {80, 20, 100, 40}, {true, false, parent});  // inside a disabled parent
   int fourth = Add("F4", {140, 10, 160, 30}, {true}).GetIndex();
+  EXPECT_EQ(skin_.SetFocusElement(2), 0) << "disabled";
+  EXPECT_EQ(skin_.SetFocusElement(parent), 0) << "not focusable";
   ASSERT_EQ(skin_.SetFocusElement(first), 1);
   SendMessageA(window_, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_EQ(skin_.GetFocusElement(), first) << "not on key down";
@@ -203,6 +205,30 @@ TEST_F(RoutingTest, DraggingStartsFromTheBackgroundOrALabelButNotFromAButton) {
     Send(WM_LBUTTONUP, drag.x + 5, drag.y + 5);
     EXPECT_EQ(HostLogOf(window_).caption_drags, drag.drags) << drag.what;
   }
+}
+
+TEST_F(RoutingTest, RightButtonRoutinesGetTheElementOrTheWindow) {
+  Skin(false);
+  ProbeElement& element = Add("A", {10, 10, 60, 60});
+  std::vector<std::vector<RoutineWord>> calls;
+  Routine record = [&](RoutineArgs args) {
+    calls.push_back({args[0], args[1], args[2]});
+    return 1;
+  };
+  element.SetOnRightDown(record);
+  skin_.SetOnRightUp(record);
+  Send(WM_MOUSEMOVE, 20, 30);
+  Send(WM_RBUTTONDOWN, 20, 30);
+  Send(WM_RBUTTONUP, 20, 30);  // the element has no right-up routine: nothing
+  Send(WM_MOUSEMOVE, 100, 100);
+  Send(WM_RBUTTONDOWN, 100, 100);  // the window has no right-down routine: nothing
+  Send(WM_RBUTTONUP, 100, 100);
+  EXPECT_EQ(calls, (std::vector<std::vector<RoutineWord>>{{element.GetIndex(), 20, 30}, {ToWord(window_), 100, 100}}));
+  element.answer = 0;  // an element that refuses the message stops the routine
+  calls.clear();
+  Send(WM_MOUSEMOVE, 20, 30);
+  EXPECT_EQ(Send(WM_RBUTTONDOWN, 20, 30), 0);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(RoutingTest, ARoutineThatReturnsZeroStopsTheKey) {

@@ -348,21 +348,16 @@ void SkinWindow::SetMaximizeBounds(int x, int y, std::optional<int> width, std::
   max_bounds_ = RECT{x, y, width.value_or(work.right - work.left), height.value_or(work.bottom - work.top)};
 }
 
-int SkinWindow::MouseX() const {
-  POINT cursor;
+POINT SkinWindow::CursorOffset() const {
+  POINT cursor = {};
   RECT rect = {};
   GetCursorPos(&cursor);
   if (window_) GetWindowRect(window_, &rect);
-  return cursor.x - rect.left;
+  return POINT{cursor.x - rect.left, cursor.y - rect.top};
 }
 
-int SkinWindow::MouseY() const {
-  POINT cursor;
-  RECT rect = {};
-  GetCursorPos(&cursor);
-  if (window_) GetWindowRect(window_, &rect);
-  return cursor.y - rect.top;
-}
+int SkinWindow::MouseX() const { return CursorOffset().x; }
+int SkinWindow::MouseY() const { return CursorOffset().y; }
 
 void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
   int old = focused_;

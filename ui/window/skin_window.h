@@ -210,6 +210,7 @@ class SkinWindow : public UiElement {
   // CreateOn's steps; an embedded child differs in a few of them.
   HWND SkinExisting(HWND window, const SkinOptions& options, bool embedded);
   void ResetState();
+  POINT CursorOffset() const;  // cursor position minus the window's top-left corner
   void ApplyDefaultCaptionFont();
   void StoreOptions(const SkinOptions& options);
   void ComputeFrameProperties(bool smooth_corners);
