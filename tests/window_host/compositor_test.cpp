@@ -343,6 +343,40 @@ TEST_F(CompositorTest, DecorationsAreDrawnAtTheirRectangleAndMove) {
   }
 }
 
+TEST_F(CompositorTest, EmbeddedChildWindowsJoinTheirParentsImage) {
+  for (bool layered_parent : {true, false}) {
+    SkinOptions options = Opaque(0x00ff00);  // green
+    options.layered = layered_parent;
+    Skin(options);
+    HWND child_window = CreateTestWindow(30, 30);
+    SkinWindow child;
+    SkinOptions child_options;
+    if (layered_parent) {
+      child_options.background_colour = 0xff0000;  // opaque blue; otherwise transparent
+      child_options.background_alpha = 255;
+    }
+    ASSERT_EQ(child.CreateChildOn(child_window, window_, child_options), child_window);
+    EXPECT_EQ(GetParent(child_window), window_) << "a popup becomes a child window";
+    EXPECT_EQ(GetPropA(child_window, "Fc_Cjwzj"), reinterpret_cast<HANDLE>(1));
+    EXPECT_EQ(GetPropA(child_window, "Fc_Fjb"), window_);
+    SetWindowPos(child_window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window_, SW_SHOWNA);
+    ShowWindow(child_window, SW_SHOWNA);
+    PumpMessages();
+    skin_.Redraw(true, false);
+    if (layered_parent) {
+      EXPECT_EQ(Pixel(46, 46), kBlue) << "the child's image inside the parent's (below its caption)";
+      EXPECT_EQ(Pixel(60, 60), kGreen);
+    } else {
+      ComposeWindow(child_window);
+      EXPECT_EQ(child.CompositeCache().PixelAt(26, 26), kGreen) << "the parent's background under the child";
+    }
+    DestroyWindow(window_);  // the child goes with it
+    window_ = nullptr;
+    EXPECT_EQ(child.Handle(), nullptr);
+  }
+}
+
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   Buffer target(80, 30);
   ASSERT_TRUE(target);

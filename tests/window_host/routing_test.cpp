@@ -186,6 +186,10 @@ TEST_F(RoutingTest, TabMovesTheFocusOnKeyUpAndSkipsDisabledElements) {
   SendMessageA(window_, WM_KEYUP, VK_TAB, 0);
   EXPECT_EQ(skin_.GetFocusElement(), first) << "wraps to the first focusable element";
   EXPECT_EQ(SendMessageA(window_, kMsgGetFocusElement, 0, 0), first);
+  Routine focus_next = skin_.MethodRoutine(WindowMethod::kFocusNext);
+  EXPECT_EQ(RoutineCall(focus_next, {}), 1);
+  EXPECT_EQ(skin_.GetFocusElement(), fourth) << "the same move, run as a routine";
+  EXPECT_EQ(RoutineCall(skin_.MethodRoutine(WindowMethod::kSetFocusElement), {2, 99, 99}), 0) << "extra words ignored";
 }
 
 TEST_F(RoutingTest, DraggingStartsFromTheBackgroundOrALabelButNotFromAButton) {

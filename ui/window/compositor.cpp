@@ -591,7 +591,11 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
     SelectClipRgn(dc, inside.get());
   };
   clip_to_dirty();
-  if (request.fade_source) BlendPixels(dc, 0, 0, width, height, request.fade_source, 0, 0, 255);
+  if (embedded_ && !EmbeddedInLayeredParent()) {
+    BlendAncestorBackgrounds(dc);
+  } else if (request.fade_source) {
+    BlendPixels(dc, 0, 0, width, height, request.fade_source, 0, 0, 255);
+  }
   if (background_)
     BlendPixels(dc, 0, 0, background_.width(), background_.height(), background_.dc(), 0, 0,
                 request.alpha.value_or(255));
@@ -736,7 +740,50 @@ int SkinWindow::Present(bool rebuild, bool present_only) {
 
 void SkinWindow::PresentPaint(HWND window) {
   if (!WindowRegistry::Instance().Of(window)) return;
+  if (EmbeddedInLayeredParent()) {
+    // The parent shows this window inside its own image: renew the cache, ask it to present.
+    ComposeWith(ComposeRequest{});
+    HWND parent = EmbeddingParent();
+    SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
+    PostMessageA(parent, WM_PAINT, 0, 5);
+    return;
+  }
   ComposeAndPresent();
+}
+
+HWND SkinWindow::EmbeddingParent() const {
+  return embedded_ ? reinterpret_cast<HWND>(ReadProperty(window_, window_property::kEmbeddingParent)) : nullptr;
+}
+
+bool SkinWindow::EmbeddedInLayeredParent() const {
+  HWND parent = EmbeddingParent();
+  return parent && ReadProperty(parent, window_property::kLayered) == 1;
+}
+
+void SkinWindow::BlendAncestorBackgrounds(HDC dc) {
+  // Outermost ancestor first; each one's background (with its own cross-fade) at the
+  // offset of this window inside it.
+  std::vector<SkinWindow*> ancestors;
+  for (SkinWindow* ancestor = FromHandle(EmbeddingParent()); ancestor && ancestors.size() < 16;
+       ancestor = FromHandle(ancestor->EmbeddingParent()))
+    ancestors.insert(ancestors.begin(), ancestor);
+  POINT origin = {0, 0};
+  ClientToScreen(window_, &origin);
+  for (SkinWindow* ancestor : ancestors) {
+    POINT ancestor_origin = {0, 0};
+    ClientToScreen(ancestor->window_, &ancestor_origin);
+    int x = ancestor_origin.x - origin.x, y = ancestor_origin.y - origin.y;
+    const Buffer& fade = ancestor->fade_source_;
+    if (fade && ReadProperty(ancestor->window_, window_property::kFading) == 1) {
+      BlendPixels(dc, x, y, fade.width(), fade.height(), fade.dc(), 0, 0, 255);
+      BlendPixels(dc, x, y, ancestor->background_.width(), ancestor->background_.height(),
+                  ancestor->background_.dc(), 0, 0,
+                  static_cast<int>(ReadProperty(ancestor->window_, window_property::kFadeAlpha)));
+    } else if (ancestor->background_) {
+      BlendPixels(dc, x, y, ancestor->background_.width(), ancestor->background_.height(),
+                  ancestor->background_.dc(), 0, 0);
+    }
+  }
 }
 
 void SkinWindow::PresentFirstPaint(HWND window) {

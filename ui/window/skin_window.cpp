@@ -85,6 +85,7 @@ void SkinWindow::ResetState() {
   caption_button_style_ = 0;
   disabled_windows_.clear();
   decorations_.clear();
+  routine_cache_.clear();
   previous_proc_ = nullptr;
   ResetElement();
   class_name_ = std::move(class_name);
@@ -93,6 +94,27 @@ void SkinWindow::ResetState() {
 SkinWindow* SkinWindow::FromHandle(HWND window) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   return record ? record->object : nullptr;
+}
+
+Routine SkinWindow::MethodRoutine(WindowMethod method) {
+  for (const auto& [cached, routine] : routine_cache_)
+    if (cached == method) return routine;
+  Routine routine = [this, method](RoutineArgs args) -> RoutineWord {
+    switch (method) {
+      case WindowMethod::kClose: return Close();
+      case WindowMethod::kCloseIfOpen: CloseIfOpen(); return 0;
+      case WindowMethod::kMaximize: Maximize(); return 0;
+      case WindowMethod::kMinimize: Minimize(); return 0;
+      case WindowMethod::kRestore: Restore(); return 0;
+      case WindowMethod::kFocusNext: return FocusNext();
+      case WindowMethod::kSetFocusElement: return SetFocusElement(args[0]);
+      case WindowMethod::kRedraw: Redraw(args[0] != 0, args[1] != 0); return 0;
+      case WindowMethod::kPresentElement: PresentElement(args[0]); return 0;
+    }
+    return 0;
+  };
+  routine_cache_.emplace_back(method, routine);
+  return routine;
 }
 
 int SkinWindow::LiveWindowCount() { return WindowRegistry::Instance().LiveModalCount(); }
@@ -306,7 +328,10 @@ int SkinWindow::FreeAttachedSlot(HWND owner) {
 
 int SkinWindow::IsTransparentAt(int x, int y) { return composite_ && composite_.PixelAt(x, y) == 0 ? 1 : 0; }
 
-BufferPixel SkinWindow::PixelAt(int x, int y) { return composite_.PixelAt(x, y); }
+BufferPixel SkinWindow::PixelAt(int x, int y) {
+  if (EmbeddedInLayeredParent()) ComposeWith(ComposeRequest{});  // its image lives in the parent's
+  return composite_.PixelAt(x, y);
+}
 
 RECT SkinWindow::GetContentRect() {
   SIZE size = LogicalSize();

@@ -67,6 +67,19 @@ struct ComposeRequest {
   std::optional<RECT> dirty;      // partial from a rectangle
 };
 
+// Window operations that can be handed out as routines (MethodRoutine).
+enum class WindowMethod {
+  kClose,            // ()
+  kCloseIfOpen,      // ()
+  kMaximize,         // ()
+  kMinimize,         // ()
+  kRestore,          // ()
+  kFocusNext,        // () -> 1 when the focus moved
+  kSetFocusElement,  // (element number) -> 1, or 0
+  kRedraw,           // (present, repaint elements)
+  kPresentElement,   // (element number)
+};
+
 class SkinWindow : public UiElement {
  public:
   SkinWindow();
@@ -175,6 +188,10 @@ class SkinWindow : public UiElement {
   // Client size, or the logical size while both logical values are set.
   SIZE LogicalSize() const;
 
+  // A routine that runs one of this window's operations with the routine's arguments;
+  // built once per operation and kept until the window is released.
+  Routine MethodRoutine(WindowMethod method);
+
   static SkinWindow* FromHandle(HWND window);
   // Open modal windows, -1 when there is none.
   static int LiveWindowCount();
@@ -250,6 +267,10 @@ class SkinWindow : public UiElement {
   // Blends the fade source, the background, the element buffers and the embedded child
   // windows onto `dc`, only inside `dirty` when given.
   void BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty);
+  HWND EmbeddingParent() const;
+  bool EmbeddedInLayeredParent() const;
+  // An embedded child of a non-layered parent shows its ancestors' backgrounds under itself.
+  void BlendAncestorBackgrounds(HDC dc);
   void RenewCache(const Buffer& image, const RECT* dirty);
   void ComposeAndPresent();
   void SetFocusTo(int number, bool notify_old_only_if_focusable);
@@ -266,6 +287,7 @@ class SkinWindow : public UiElement {
     bool drawn;
   };
   std::vector<Decoration> decorations_;
+  std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
   ByteSet picture_;
   int picture_mode_ = 0;
   bool picture_nine_slice_ = false;

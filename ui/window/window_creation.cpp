@@ -170,6 +170,7 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   StoreText(caption);
   ApplyDefaultCaptionFont();
   decorations_.clear();
+  routine_cache_.clear();
   background_ready_ = true;
   LayoutCaption();
   ApplyWindowRegion();
