@@ -17,10 +17,10 @@ Argb ColorToArgb(COLORREF rgb, int alpha) {
   return (alpha_byte << 24) | (red << 16) | (green << 8) | blue;
 }
 
-std::wstring TextToWide(const Text& text) {
+WideText TextToWide(const Text& text) {
   if (text.empty()) return {};
   int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  WideText wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
   if (length > 0) {
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   }
@@ -28,8 +28,8 @@ std::wstring TextToWide(const Text& text) {
   return wide.substr(0, wide.find(L'\0'));
 }
 
-Text WideToText(const std::wstring& wide) {
-  std::wstring units = wide.substr(0, wide.find(L'\0'));
+Text WideToText(const WideText& wide) {
+  WideText units = wide.substr(0, wide.find(L'\0'));
   if (units.empty()) return {};
   int length = WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
                                    nullptr, nullptr);
@@ -41,16 +41,16 @@ Text WideToText(const std::wstring& wide) {
   return text;
 }
 
-std::wstring WideFromBytes(const ByteSet& bytes) {
-  std::wstring wide(bytes.size() / 2, L'\0');
+WideText WideFromBytes(const ByteSet& bytes) {
+  WideText wide(bytes.size() / 2, L'\0');
   for (std::size_t i = 0; i < wide.size(); ++i) {
     wide[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
   return wide.substr(0, wide.find(L'\0'));
 }
 
-ByteSet BytesFromWide(const std::wstring& wide) {
-  std::wstring units = wide.substr(0, wide.find(L'\0'));
+ByteSet BytesFromWide(const WideText& wide) {
+  WideText units = wide.substr(0, wide.find(L'\0'));
   ByteSet bytes;
   bytes.reserve(units.size() * 2 + 2);
   for (wchar_t unit : units) {

@@ -7,6 +7,7 @@
 // return true when GDI+ answered Ok; getters return the value, or 0 when the call failed.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -53,16 +54,30 @@ inline bool operator==(const RectF& a, const RectF& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// UTF-16 text for GDI+. Its own allocator keeps it out of the run time's prebuilt
+// std::wstring, which would link that whole object file (about 35 KB) into the installer.
+template <class T>
+struct WideAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = WideAllocator<U>;
+  };
+  WideAllocator() = default;
+  template <class U>
+  WideAllocator(const WideAllocator<U>&) noexcept {}
+};
+using WideText = std::basic_string<wchar_t, std::char_traits<wchar_t>, WideAllocator<wchar_t>>;
+
 // GDI+ ARGB (0xAARRGGBB) from a Windows colour 0x00BBGGRR and an alpha: the colour is
 // cut to 24 bits and the alpha to its low byte (500 gives 244), so no bits spill over.
 Argb ColorToArgb(COLORREF rgb, int alpha = 255);
 
 // ANSI text (system code page) to UTF-16, and back.
-std::wstring TextToWide(const Text& text);
-Text WideToText(const std::wstring& wide);
+WideText TextToWide(const Text& text);
+Text WideToText(const WideText& wide);
 // UTF-16LE bytes (as the W operations take them) up to the first NUL, and back with a NUL.
-std::wstring WideFromBytes(const ByteSet& bytes);
-ByteSet BytesFromWide(const std::wstring& wide);
+WideText WideFromBytes(const ByteSet& bytes);
+ByteSet BytesFromWide(const WideText& wide);
 
 // The status of the most recent wrapper call of any class (Ok = 0). For diagnosis only.
 Status LastStatus();

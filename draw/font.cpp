@@ -54,7 +54,7 @@ Status FontFamily::DestroyNative(void* handle) {
   return Gdip().GdipDeleteFontFamily(static_cast<gp::GpFontFamily*>(handle));
 }
 
-bool FontFamily::CreateFromWideName(const std::wstring& name, const FontCollection* collection) {
+bool FontFamily::CreateFromWideName(const WideText& name, const FontCollection* collection) {
   gp::GpFontCollection* native_collection = NativeOf<gp::GpFontCollection>(collection);
   if (Create<gp::GpFontFamily>(
           [&](auto out) { return Gdip().GdipCreateFontFamilyFromName(name.c_str(), native_collection, out); })) {
@@ -65,7 +65,7 @@ bool FontFamily::CreateFromWideName(const std::wstring& name, const FontCollecti
   return !collection && FindInstalled(name);
 }
 
-bool FontFamily::FindInstalled(const std::wstring& name) {
+bool FontFamily::FindInstalled(const WideText& name) {
   Status not_found = GetLastStatus();
   FontCollection installed;
   std::vector<FontFamily> families;
@@ -169,7 +169,7 @@ bool Font::CreateDefaultGuiFont() {
   return created;
 }
 
-bool Font::CreateFromWideName(const std::wstring& name, float size, int style, Unit unit) {
+bool Font::CreateFromWideName(const WideText& name, float size, int style, Unit unit) {
   FontFamily family;
   bool found = family.CreateFontFamilyFromNameW(BytesFromWide(name));
   for (const wchar_t* fallback : kFallbackFamilies) {

@@ -58,8 +58,8 @@ class FontFamily : public DrawingObject {
   Status DestroyNative(void* handle) override;
 
  private:
-  bool CreateFromWideName(const std::wstring& name, const FontCollection* collection);
-  bool FindInstalled(const std::wstring& name);
+  bool CreateFromWideName(const WideText& name, const FontCollection* collection);
+  bool FindInstalled(const WideText& name);
 };
 
 class Font : public DrawingObject {
@@ -97,7 +97,7 @@ class Font : public DrawingObject {
   Status DestroyNative(void* handle) override;
 
  private:
-  bool CreateFromWideName(const std::wstring& name, float size, int style, Unit unit);
+  bool CreateFromWideName(const WideText& name, float size, int style, Unit unit);
   bool CreateFromLogfont(HDC dc, const LOGFONTA& logfont);
 };
 

@@ -402,7 +402,7 @@ bool Graphics::FillRegion(const Brush& brush, const Region& region) {
 
 // ---- text ----
 
-bool Graphics::DrawWideString(const std::wstring& text, const Font& font, const Brush& brush, const RectF& layout,
+bool Graphics::DrawWideString(const WideText& text, const Font& font, const Brush& brush, const RectF& layout,
                               const StringFormat* format) {
   gp::RectF rect = ToGdi(layout);
   return Check(Gdip().GdipDrawString(native(), text.c_str(), static_cast<INT>(text.size()), FontOf(font), &rect,
@@ -419,7 +419,7 @@ bool Graphics::DrawStringW(const ByteSet& text, const Font& font, const Brush& b
   return DrawWideString(WideFromBytes(text), font, brush, layout, format);
 }
 
-bool Graphics::MeasureWideString(const std::wstring& text, const Font& font, const RectF& layout,
+bool Graphics::MeasureWideString(const WideText& text, const Font& font, const RectF& layout,
                                  const StringFormat* format, RectF& bounds) {
   gp::RectF rect = ToGdi(layout);
   gp::RectF measured;
@@ -441,7 +441,7 @@ bool Graphics::MeasureStringW(const ByteSet& text, const Font& font, const RectF
   return MeasureWideString(WideFromBytes(text), font, layout, format, bounds);
 }
 
-bool Graphics::MeasureWideRanges(const std::wstring& text, const Font& font, const RectF& layout,
+bool Graphics::MeasureWideRanges(const WideText& text, const Font& font, const RectF& layout,
                                  const StringFormat& format, int count, std::vector<Region>& regions) {
   if (count < 1) return RejectArgument();
   std::vector<Region> measured(static_cast<std::size_t>(count));
@@ -469,7 +469,7 @@ bool Graphics::MeasureCharacterRangesW(const ByteSet& text, const Font& font, co
   return MeasureWideRanges(WideFromBytes(text), font, layout, format, count, regions);
 }
 
-bool Graphics::DrawWideDriverString(const std::wstring& text, const Font& font, const Brush& brush,
+bool Graphics::DrawWideDriverString(const WideText& text, const Font& font, const Brush& brush,
                                     const std::vector<PointF>& positions, int flags, const Matrix* matrix) {
   bool one_origin = (flags & gp::DriverStringOptionsRealizedAdvance) != 0;
   if (text.empty() || positions.size() < (one_origin ? 1 : text.size())) return RejectArgument();

@@ -17,7 +17,6 @@ class Matrix;
 class Pen;
 class Region;
 class StringFormat;
-class Bitmap;
 
 using GraphicsState = Gdiplus::GraphicsState;
 using GraphicsContainer = Gdiplus::GraphicsContainer;
@@ -230,13 +229,13 @@ class Graphics : public DrawingObject {
 
  private:
   Gdiplus::GpGraphics* native() const { return As<Gdiplus::GpGraphics>(); }
-  bool DrawWideString(const std::wstring& text, const Font& font, const Brush& brush, const RectF& layout,
+  bool DrawWideString(const WideText& text, const Font& font, const Brush& brush, const RectF& layout,
                       const StringFormat* format);
-  bool MeasureWideString(const std::wstring& text, const Font& font, const RectF& layout,
+  bool MeasureWideString(const WideText& text, const Font& font, const RectF& layout,
                          const StringFormat* format, RectF& bounds);
-  bool MeasureWideRanges(const std::wstring& text, const Font& font, const RectF& layout,
+  bool MeasureWideRanges(const WideText& text, const Font& font, const RectF& layout,
                          const StringFormat& format, int count, std::vector<Region>& regions);
-  bool DrawWideDriverString(const std::wstring& text, const Font& font, const Brush& brush,
+  bool DrawWideDriverString(const WideText& text, const Font& font, const Brush& brush,
                             const std::vector<PointF>& positions, int flags, const Matrix* matrix);
 
   // Used only by DrawImageWithOpacity, made on first use.

@@ -96,7 +96,7 @@ Text GuidToText(const GUID& guid) {
 
 std::optional<GUID> TextToGuid(const Text& text) {
   if (text.empty()) return std::nullopt;
-  std::wstring wide = TextToWide(text);
+  WideText wide = TextToWide(text);
   GUID guid = {};
   if (FAILED(CLSIDFromString(wide.data(), &guid))) return std::nullopt;
   return guid;
@@ -195,12 +195,16 @@ bool Image::LoadImageFromFile(const Text& path, bool use_icm) {
   return LoadImageFromFileW(BytesFromWide(TextToWide(path)), use_icm);
 }
 
-bool Image::LoadImageFromFileW(const ByteSet& path, bool use_icm) {
+template <class Handle, class Load>
+bool Image::CreateFromFile(const ByteSet& path, Load load) {
   Delete();
-  std::wstring wide = WideFromBytes(path);
-  return Create<GpImage>([&](GpImage** out) {
-    return use_icm ? Gdip().GdipLoadImageFromFileICM(wide.c_str(), out)
-                   : Gdip().GdipLoadImageFromFile(wide.c_str(), out);
+  WideText wide = WideFromBytes(path);
+  return Create<Handle>([&](Handle** out) { return load(wide.c_str(), out); });
+}
+
+bool Image::LoadImageFromFileW(const ByteSet& path, bool use_icm) {
+  return CreateFromFile<GpImage>(path, [&](const wchar_t* file, GpImage** out) {
+    return use_icm ? Gdip().GdipLoadImageFromFileICM(file, out) : Gdip().GdipLoadImageFromFile(file, out);
   });
 }
 
@@ -217,7 +221,7 @@ bool Image::CloneImage(Image& target) {
 }
 
 bool Image::SaveTo(const Text& format, const std::optional<EncoderParameterList>& parameters,
-                   const std::wstring* path, IStream* stream) {
+                   const WideText* path, IStream* stream) {
   std::optional<GUID> clsid = TextToGuid(FindEncoderClsid(format.empty() ? GetImageRawFormat() : format));
   if (!clsid) return Check(Gdiplus::UnknownImageFormat);
   std::optional<EncoderBlock> block;
@@ -229,13 +233,13 @@ bool Image::SaveTo(const Text& format, const std::optional<EncoderParameterList>
 
 bool Image::SaveImageToFile(const Text& path, const Text& format,
                             const std::optional<EncoderParameterList>& parameters) {
-  std::wstring wide = TextToWide(path);
+  WideText wide = TextToWide(path);
   return SaveTo(format, parameters, &wide, nullptr);
 }
 
 bool Image::SaveImageToFileW(const ByteSet& path, const Text& format,
                              const std::optional<EncoderParameterList>& parameters) {
-  std::wstring wide = WideFromBytes(path);
+  WideText wide = WideFromBytes(path);
   return SaveTo(format.empty() ? Text(kImageFormatBmp) : format, parameters, &wide, nullptr);
 }
 
@@ -431,11 +435,8 @@ bool Bitmap::CreateBitmapFromFile(const Text& path, bool use_icm) {
 }
 
 bool Bitmap::CreateBitmapFromFileW(const ByteSet& path, bool use_icm) {
-  Delete();
-  std::wstring wide = WideFromBytes(path);
-  return Create<GpBitmap>([&](GpBitmap** out) {
-    return use_icm ? Gdip().GdipCreateBitmapFromFileICM(wide.c_str(), out)
-                   : Gdip().GdipCreateBitmapFromFile(wide.c_str(), out);
+  return CreateFromFile<GpBitmap>(path, [&](const wchar_t* file, GpBitmap** out) {
+    return use_icm ? Gdip().GdipCreateBitmapFromFileICM(file, out) : Gdip().GdipCreateBitmapFromFile(file, out);
   });
 }
 
@@ -481,7 +482,7 @@ bool Bitmap::CreateBitmapFromHICON(HICON icon) {
 
 bool Bitmap::CreateBitmapFromResource(HINSTANCE instance, const Text& name) {
   Delete();
-  std::wstring wide = TextToWide(name);
+  WideText wide = TextToWide(name);
   return Create<GpBitmap>(
       [&](GpBitmap** out) { return Gdip().GdipCreateBitmapFromResource(instance, wide.c_str(), out); });
 }

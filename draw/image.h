@@ -126,8 +126,11 @@ class Image : public DrawingObject {
   // Loads from `bytes` through this object's stream with `create(stream, &image)`.
   template <class Handle, class Create>
   bool CreateFromBytes(const ByteSet& bytes, Create create);
+  // Loads the file at the UTF-16 `path` with `load(file name, &image)`.
+  template <class Handle, class Load>
+  bool CreateFromFile(const ByteSet& path, Load load);
   bool SaveTo(const Text& format, const std::optional<EncoderParameterList>& parameters,
-              const std::wstring* path, IStream* stream);
+              const WideText* path, IStream* stream);
 
  private:
   MemoryStream source_;

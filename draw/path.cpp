@@ -372,14 +372,14 @@ bool GraphicsPath::AddPathPath(const GraphicsPath& other, bool connect) {
   return Check(Gdip().GdipAddPathPath(native(), PathOf(other), connect));
 }
 
-bool GraphicsPath::AddWideString(const std::wstring& text, const FontFamily& family, int style, float em_size,
+bool GraphicsPath::AddWideString(const WideText& text, const FontFamily& family, int style, float em_size,
                                  const RectF& layout, const StringFormat* format) {
   gp::RectF rect = ToGdi(layout);
   return Check(Gdip().GdipAddPathString(native(), text.c_str(), static_cast<INT>(text.size()), FamilyOf(family), style,
                                         em_size, &rect, FormatOf(format)));
 }
 
-bool GraphicsPath::AddWideStringI(const std::wstring& text, const FontFamily& family, int style, float em_size,
+bool GraphicsPath::AddWideStringI(const WideText& text, const FontFamily& family, int style, float em_size,
                                   const Rect& layout, const StringFormat* format) {
   gp::Rect rect = ToGdi(layout);
   return Check(Gdip().GdipAddPathStringI(native(), text.c_str(), static_cast<INT>(text.size()), FamilyOf(family),

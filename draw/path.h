@@ -149,9 +149,9 @@ class GraphicsPath : public DrawingObject {
 
  private:
   Gdiplus::GpPath* native() const { return As<Gdiplus::GpPath>(); }
-  bool AddWideString(const std::wstring& text, const FontFamily& family, int style, float em_size,
+  bool AddWideString(const WideText& text, const FontFamily& family, int style, float em_size,
                      const RectF& layout, const StringFormat* format);
-  bool AddWideStringI(const std::wstring& text, const FontFamily& family, int style, float em_size,
+  bool AddWideStringI(const WideText& text, const FontFamily& family, int style, float em_size,
                       const Rect& layout, const StringFormat* format);
 };
 

@@ -71,6 +71,23 @@ TEST(MatrixElements, ResetAndOffsets) {
   EXPECT_TRUE(matrix.IsMatrixIdentity());
 }
 
+TEST(MatrixElements, GettersFillAnEmptyTargetMatrix) {
+  BitmapSurface surface(4, 4);
+  ASSERT_TRUE(surface.graphics().TranslateTransform(5, 7));
+  Matrix transform;  // empty: the getter makes it first
+  ASSERT_TRUE(surface.graphics().GetTransform(transform));
+  EXPECT_FLOAT_EQ(transform.GetOffsetX(), 5);
+  EXPECT_FLOAT_EQ(transform.GetOffsetY(), 7);
+
+  Region clip;
+  ASSERT_TRUE(surface.graphics().SetClipRectI(1, 1, 2, 2));
+  ASSERT_TRUE(surface.graphics().GetClip(clip));
+  EXPECT_TRUE(clip.IsVisibleRegionPointI(1, 1));
+  EXPECT_TRUE(clip.IsVisibleRegionPointI(2, 2));
+  EXPECT_FALSE(clip.IsVisibleRegionPointI(0, 0));
+  EXPECT_FALSE(clip.IsVisibleRegionPointI(3, 3));
+}
+
 std::vector<PointF> RoundRectanglePoints(float width, float height, float percent) {
   GraphicsPath path;
   EXPECT_TRUE(path.CreatePath());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/memory_stream.h"
+#include "tests/support/test_files.h"
 #include "tests/draw/draw_fixtures.h"
 
 namespace {
@@ -107,6 +108,25 @@ TEST_F(ImageBytes, ACreatedBitmapIsFullyTransparent) {
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(bitmap.BitmapGetPixel(x, y), kTransparent);
   }
+}
+
+TEST_F(ImageBytes, FilesWithGbkNamesSaveAndLoad) {
+  ScratchFolder folder("draw-images");
+  Text path = folder / "图片.png";
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmapFromStream(MakePng(4, 3, Pattern)));
+  ASSERT_TRUE(bitmap.SaveImageToFile(path));
+  EXPECT_TRUE(PathExists(path));
+  Image image;
+  ASSERT_TRUE(image.LoadImageFromFile(path));
+  EXPECT_EQ(image.GetImageRawFormat(), kImageFormatPng) << "saved in the image's own format";
+  Bitmap loaded;
+  ASSERT_TRUE(loaded.CreateBitmapFromFile(path));
+  EXPECT_EQ(loaded.BitmapGetPixel(3, 2), Pattern(3, 2));
+  image.Delete();
+  loaded.Delete();
+  EXPECT_FALSE(image.LoadImageFromFile(folder / "missing.png"));
+  EXPECT_TRUE(image.IsEmpty());
 }
 
 TEST(MemoryStreamBytes, OpenBytesCopiesAtMostTheByteSetAndReadsBackWhatWasWritten) {

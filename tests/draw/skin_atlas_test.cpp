@@ -104,6 +104,11 @@ TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {
     EXPECT_EQ(HasGuideLines(png), c.guided) << c.name;
   }
   EXPECT_FALSE(HasGuideLines({}));
+  Bitmap guided_bitmap;
+  ASSERT_TRUE(guided_bitmap.CreateBitmapFromStream(MakePng(9, 7, [](int, int) { return kMagenta; })));
+  ByteSet bmp = guided_bitmap.SaveImageToStream(kImageFormatBmp);
+  ASSERT_FALSE(bmp.empty());
+  EXPECT_FALSE(HasGuideLines(bmp)) << "only PNGs are nine-slice";
   ByteSet big = MakePng(9, 7, [](int, int) { return kMagenta; });
   big.resize(1024001, 0);  // trailing bytes after IEND still decode
   Bitmap decodes;
