@@ -377,6 +377,33 @@ TEST_F(CompositorTest, EmbeddedChildWindowsJoinTheirParentsImage) {
   }
 }
 
+TEST(Caption, ACaptionChangeLeavesNoHoleAndNoTrace) {
+  HWND window = CreateTestWindow(300, 90);
+  SetWindowTextA(window, "A");
+  SkinWindow skin;
+  SkinOptions options;
+  options.background_colour = 0x000000;  // opaque black: text is the only thing not black
+  ASSERT_TRUE(skin.CreateOn(window, options));
+  skin.Redraw(true, false);
+  auto count = [&](auto predicate) {
+    int found = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 300; ++x) found += predicate(skin.CompositeCache().PixelAt(x, y));
+    return found;
+  };
+  auto transparent = [](BufferPixel pixel) { return (pixel >> 24) != 0xFF; };
+  auto lit = [](BufferPixel pixel) { return (pixel & 0xFFFFFF) != 0; };
+  int short_caption = count(lit);
+  ASSERT_GT(short_caption, 0);
+  SetWindowTextA(window, "安装程序 Quillon Setup");
+  EXPECT_EQ(count(transparent), 0) << "the longer caption left no hole in the background";
+  EXPECT_GT(count(lit), 2 * short_caption);
+  SetWindowTextA(window, "A");
+  EXPECT_EQ(count(transparent), 0);
+  EXPECT_EQ(count(lit), short_caption) << "nothing of the longer caption stays behind";
+  DestroyWindow(window);
+}
+
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   Buffer target(80, 30);
   ASSERT_TRUE(target);

@@ -424,21 +424,49 @@ int SkinWindow::LayoutCaption() {
   return caption_rect_.bottom;
 }
 
+RECT SkinWindow::CaptionLayout() {
+  SIZE size = LogicalSize();
+  int width = MeasureText(GetText().value_or(""), caption_font_, caption_size_, caption_style_).cx;
+  if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
+  int top = caption_rect_.top - (caption_font_ == "微软雅黑" ? 3 : 0);
+  return RECT{caption_rect_.left, top, caption_rect_.left + width, top + caption_size_ + 6};
+}
+
+RECT SkinWindow::CaptionPaintRect() {
+  RECT layout = CaptionLayout(), paint;
+  layout.right += 2;  // the glow's halo reaches two pixels past the text
+  layout.bottom += 2;
+  UnionRect(&paint, &layout, &caption_rect_);
+  return paint;
+}
+
+void SkinWindow::StoreCaptionStrip() {
+  caption_strip_rect_ = CaptionPaintRect();
+  caption_strip_ = Buffer(caption_strip_rect_.right - caption_strip_rect_.left,
+                          caption_strip_rect_.bottom - caption_strip_rect_.top);
+  if (caption_strip_)
+    BlendPixels(caption_strip_.dc(), 0, 0, caption_strip_.width(), caption_strip_.height(), background_.dc(),
+                caption_strip_rect_.left, caption_strip_rect_.top);
+}
+
 void SkinWindow::DrawCaption(bool keep_clip) {
   if (!window_ || !show_caption_ || !background_) return;
   if (!keep_clip) {
+    // A caption on its own: the background under the old text comes back from the strip.
+    // Text that would reach past the strip needs the whole background rebuilt.
     LayoutCaption();
-    background_.Fill(caption_rect_, 0);
-    if (caption_strip_)
-      BlendPixels(background_.dc(), caption_rect_.left, caption_rect_.top, caption_strip_.width(),
-                  caption_strip_.height(), caption_strip_.dc(), 0, 0);
+    RECT needed = CaptionPaintRect(), covered;
+    UnionRect(&covered, &needed, &caption_strip_rect_);
+    if (!caption_strip_ || !EqualRect(&covered, &caption_strip_rect_)) {
+      Redraw(true, false);
+      return;
+    }
+    background_.Fill(caption_strip_rect_, 0);
+    BlendPixels(background_.dc(), caption_strip_rect_.left, caption_strip_rect_.top, caption_strip_.width(),
+                caption_strip_.height(), caption_strip_.dc(), 0, 0);
   }
-  SIZE size = LogicalSize();
   ::Text text = GetText().value_or("");
-  int width = MeasureText(text, caption_font_, caption_size_, caption_style_).cx;
-  if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
-  int top = caption_rect_.top - (caption_font_ == "微软雅黑" ? 3 : 0);
-  RECT layout = {caption_rect_.left, top, caption_rect_.left + width, top + caption_size_ + 6};
+  RECT layout = CaptionLayout();
   if (caption_glow_) {
     DrawGlowText(background_, text, layout, caption_colour_, caption_glow_colour_, 4, caption_font_, caption_size_,
                  caption_style_);
@@ -471,10 +499,7 @@ void SkinWindow::Redraw(bool present, bool repaint_elements) {
   LayoutCaption();
   DrawBackground(background_);
   DrawIcon(background_);
-  caption_strip_ = Buffer(caption_rect_.right - caption_rect_.left, caption_rect_.bottom - caption_rect_.top);
-  if (caption_strip_)
-    BlendPixels(caption_strip_.dc(), 0, 0, caption_strip_.width(), caption_strip_.height(), background_.dc(),
-                caption_rect_.left, caption_rect_.top);
+  StoreCaptionStrip();
   DrawCaption(true);
   if (repaint_elements) {
     for (int number = 1;; ++number) {

@@ -78,6 +78,7 @@ void SkinWindow::ResetState() {
   show_caption_ = true;
   caption_rect_ = {};
   caption_strip_ = Buffer();
+  caption_strip_rect_ = {};
   icon_.clear();
   if (cursor) DestroyCursor(cursor);
   cursor_ = nullptr;
@@ -243,6 +244,10 @@ void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alp
   }
   StopFade();
   fade_source_ = background_.Copy();
+  if (!fade_source_) {  // nothing shown yet to fade from
+    Redraw(true, false);
+    return;
+  }
   Redraw(false, false);
   StartFade(fade_interval.value_or(60));
 }

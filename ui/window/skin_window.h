@@ -257,6 +257,9 @@ class SkinWindow : public UiElement {
   int AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
                       std::optional<int> width, std::optional<int> height, int alpha, bool redraw);
   void StorePicture(const ByteSet& picture);
+  RECT CaptionLayout();     // the caption text's layout rectangle
+  RECT CaptionPaintRect();  // everything the caption text paints, glow included
+  void StoreCaptionStrip();
   // A non-layered window cannot show a picture's transparency: the picture fades into its
   // average right-edge colour, which becomes the background colour.
   void FlattenPicture(int samples, bool right_band);
@@ -329,6 +332,7 @@ class SkinWindow : public UiElement {
   bool show_caption_ = true;
   RECT caption_rect_ = {};
   Buffer caption_strip_;
+  RECT caption_strip_rect_ = {};  // where the strip was taken: the caption text and its glow
   ByteSet icon_;
   HCURSOR cursor_ = nullptr;
   bool background_ready_ = false, closing_ = false, press_may_drag_ = false;
