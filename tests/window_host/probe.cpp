@@ -17,6 +17,10 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return 0;
   }
   if (message == WM_ENABLE && wparam) ++log.enables;
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_SIZE) {
+    log.size_command = wparam;
+    return 0;
+  }
   return DefWindowProcA(window, message, wparam, lparam);
 }
 

@@ -13,6 +13,7 @@
 struct HostLog {
   int caption_drags = 0;  // WM_NCLBUTTONDOWN with HTCAPTION: the system move loop would start
   int enables = 0;        // WM_ENABLE with TRUE
+  WPARAM size_command = 0;  // the last WM_SYSCOMMAND SC_SIZE + zone: the sizing loop would start
   int messages = 0;       // every message
 };
 HostLog& HostLogOf(HWND window);

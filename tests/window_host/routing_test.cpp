@@ -235,6 +235,32 @@ TEST_F(RoutingTest, RightButtonRoutinesGetTheElementOrTheWindow) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(RoutingTest, TheBorderOfAResizableWindowResizesAndItsInsideDrags) {
+  Skin(true, true);  // frame width 3
+  Add("L", {50, 50, 100, 100});
+  struct ZoneCase {
+    const char* what;
+    int x, y;
+    WPARAM command;  // 0: a drag
+  } cases[] = {
+      {"left edge", 1, 60, SC_SIZE + 1},         {"right edge", kWidth - 2, 60, SC_SIZE + 2},
+      {"top edge", 60, 1, SC_SIZE + 3},          {"bottom edge", 60, kHeight - 2, SC_SIZE + 6},
+      {"top-left corner", 2, 2, SC_SIZE + 4},    {"bottom-right corner", kWidth - 2, kHeight - 2, SC_SIZE + 8},
+      {"inside, background", 30, 30, 0},         {"inside, on a label", 60, 60, 0},
+  };
+  for (const ZoneCase& zone : cases) {
+    HostLog& log = HostLogOf(window_);
+    log.size_command = 0;
+    log.caption_drags = 0;
+    Send(WM_MOUSEMOVE, zone.x, zone.y);
+    Send(WM_LBUTTONDOWN, zone.x, zone.y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, zone.x, zone.y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, zone.x, zone.y);
+    EXPECT_EQ(log.size_command, zone.command) << zone.what;
+    EXPECT_EQ(log.caption_drags, zone.command ? 0 : 1) << zone.what;
+  }
+}
+
 TEST_F(RoutingTest, ARoutineThatReturnsZeroStopsTheKey) {
   Skin(false);
   int number = Add("F", {10, 10, 30, 30}, {true}).GetIndex();

@@ -220,21 +220,22 @@ void SkinWindow::NotifyMoved(HWND window, WPARAM, LPARAM lparam) {
 void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   const ElementRecord* hot = record ? record->LiveElement(hot_) : nullptr;
-  bool may_drag = draggable_ && !maximized_ && ((hot && !hot->focusable) || (!hot && !resizable_));
-  if (resizable_ && !maximized_) {
-    RECT client;
-    GetClientRect(window, &client);
-    int thickness = frame_width_;
-    if (const ResizeZone* zone = ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, thickness)) {
-      SetCursor(LoadCursor(nullptr, zone->cursor));
-      SendMessageA(window, WM_SYSCOMMAND, zone->command, 0);
-      return;
-    }
-    may_drag = draggable_ && (!hot || !hot->focusable);
+  bool on_label = hot && !hot->focusable;
+  auto drag = [&] {
+    caption_drag_started_ = true;
+    SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);  // the system's move loop takes over
+  };
+  if (maximized_) return;
+  if (draggable_ && (on_label || (!hot && !resizable_))) return drag();
+  if (!resizable_) return;
+  RECT client;
+  GetClientRect(window, &client);
+  if (const ResizeZone* zone = ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, frame_width_)) {
+    SetCursor(LoadCursor(nullptr, zone->cursor));
+    SendMessageA(window, WM_SYSCOMMAND, zone->command, 0);
+    return;
   }
-  if (!may_drag) return;
-  caption_drag_started_ = true;
-  SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  if (draggable_ && (!hot || on_label)) drag();
 }
 
 void SkinWindow::UpdateBorderCursor(HWND window, LPARAM lparam) {
