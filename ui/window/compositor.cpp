@@ -491,7 +491,7 @@ void DrawGlowText(Buffer& target, const ::Text& text, const RECT& layout, COLORR
 }
 
 void SkinWindow::Redraw(bool present, bool repaint_elements) {
-  if (!WindowRegistry::Instance().Of(window_)) return;
+  if (!OwnRecord()) return;
   SIZE size = LogicalSize();
   background_ = Buffer(size.cx, size.cy);
   WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.dc()));
@@ -503,7 +503,7 @@ void SkinWindow::Redraw(bool present, bool repaint_elements) {
   DrawCaption(true);
   if (repaint_elements) {
     for (int number = 1;; ++number) {
-      WindowRecord* record = WindowRegistry::Instance().Of(window_);  // a paint may change the table
+      WindowRecord* record = OwnRecord();  // a paint may change the table
       if (!record || number > record->ElementCount()) break;
       const ElementRecord* entry = record->LiveElement(number);
       if (!entry || !entry->effective_visible) continue;
@@ -572,7 +572,7 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
 }
 
 std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const RECT& bounds) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   const ElementRecord* element = record ? record->LiveElement(request.element) : nullptr;
   std::optional<RECT> dirty;
   if (request.partial && element) dirty = element->rect;
@@ -586,7 +586,7 @@ std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const R
 }
 
 Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
-  if (!WindowRegistry::Instance().Of(window_)) return Buffer();
+  if (!OwnRecord()) return Buffer();
   RECT window_rect = {};
   GetWindowRect(window_, &window_rect);
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
@@ -606,7 +606,7 @@ Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
 }
 
 void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   if (!record) return;
   RECT window_rect = {};
   GetWindowRect(window_, &window_rect);
@@ -625,7 +625,7 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
     BlendPixels(dc, 0, 0, background_.width(), background_.height(), background_.dc(), 0, 0,
                 request.alpha.value_or(255));
 
-  ClipContext clip_context = ReadClipContext(window_, LogicalSize());
+  ClipContext clip_context{LogicalSize(), clip_frame_, clip_corner_};
   for (int number = 1; number <= record->ElementCount(); ++number) {
     const ElementRecord* entry = record->LiveElement(number);
     if (!entry || !entry->buffer || !entry->effective_visible) continue;
@@ -695,7 +695,7 @@ void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
     return;
   }
   HDC dc = GetDC(window_);
-  if (WindowRecord* record = WindowRegistry::Instance().Of(window_)) {
+  if (WindowRecord* record = OwnRecord()) {
     for (HWND child : record->children) {
       RECT rect;
       if (!IsWindowVisible(child) || !GetWindowRect(child, &rect)) continue;
@@ -712,22 +712,22 @@ void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
 
 void SkinWindow::ComposeAndPresent() {
   ComposeRequest request;
-  if (ReadProperty(window_, window_property::kFading) == 1 && fade_source_) {
+  if (fading_ && fade_source_) {
     request.fade_source = fade_source_.dc();
-    request.alpha = static_cast<int>(ReadProperty(window_, window_property::kFadeAlpha));
+    request.alpha = fade_step_alpha_;
   }
   Buffer image = ComposeWith(request);
   PresentImage(image);
 }
 
 void SkinWindow::PresentElement(int number) {
-  if (!WindowRegistry::Instance().Of(window_)) return;
+  if (!OwnRecord()) return;
   ComposeRequest request;
   request.element = number;
   request.partial = true;
-  if (ReadProperty(window_, window_property::kFading) == 1 && fade_source_) {
+  if (fading_ && fade_source_) {
     request.fade_source = fade_source_.dc();
-    request.alpha = static_cast<int>(ReadProperty(window_, window_property::kFadeAlpha));
+    request.alpha = fade_step_alpha_;
   }
   RECT window_rect = {};
   GetWindowRect(window_, &window_rect);
@@ -745,7 +745,7 @@ void SkinWindow::PresentElement(int number) {
 }
 
 int SkinWindow::Present(bool rebuild, bool present_only) {
-  if (!WindowRegistry::Instance().Of(window_)) return 0;
+  if (!OwnRecord()) return 0;
   if (present_only && !rebuild) {
     if (layered_) ComposeAndPresent();
     else InvalidateRect(window_, nullptr, FALSE);
@@ -859,9 +859,10 @@ void SkinWindow::ApplyWindowRegion() {
 
 void SkinWindow::StartFade(int interval_ms) {
   if (!window_ || !fade_source_) return;
+  fading_ = true;
   WriteProperty(window_, window_property::kFading, 1);
   WriteProperty(window_, window_property::kFadeSource, reinterpret_cast<LONG_PTR>(fade_source_.dc()));
-  fade_alpha_ = 25;
+  fade_alpha_ = fade_step_alpha_ = 25;
   WriteProperty(window_, window_property::kFadeAlpha, fade_alpha_);
   SetTimer(window_, kFadeTimerId, static_cast<UINT>(std::max(interval_ms, 1)), nullptr);
 }
@@ -869,15 +870,17 @@ void SkinWindow::StartFade(int interval_ms) {
 void SkinWindow::FadeStep(int alpha) {
   if (!window_) return;
   if (alpha < 250) {
+    fade_step_alpha_ = alpha;
     WriteProperty(window_, window_property::kFadeAlpha, alpha);
   } else {
+    fading_ = false;
     WriteProperty(window_, window_property::kFading, 0);
   }
   ComposeAndPresent();
 }
 
 void SkinWindow::OnFadeTimer() {
-  if (ReadProperty(window_, window_property::kFading) != 1 || !fade_source_) {
+  if (!fading_ || !fade_source_) {
     KillTimer(window_, kFadeTimerId);  // a tick queued after the fade ended
     return;
   }
@@ -890,10 +893,11 @@ void SkinWindow::OnFadeTimer() {
 void SkinWindow::StopFade() {
   if (window_) {
     KillTimer(window_, kFadeTimerId);
+    fading_ = false;
     WriteProperty(window_, window_property::kFading, 0);
     WriteProperty(window_, window_property::kFadeSource, 0);
     WriteProperty(window_, window_property::kFadeAlpha, 0);
   }
   fade_source_ = Buffer();
-  fade_alpha_ = 0;
+  fade_alpha_ = fade_step_alpha_ = 0;
 }

@@ -72,7 +72,9 @@ void SkinWindow::ResetState() {
   max_bounds_ = {};
   logical_width_ = logical_height_ = 0;
   growing_ = false;
-  fade_alpha_ = 0;
+  fade_alpha_ = fade_step_alpha_ = 0;
+  fading_ = false;
+  clip_frame_ = clip_corner_ = 0;
   fade_source_ = Buffer();
   caption_drag_started_ = first_show_pending_ = false;
   show_caption_ = true;
@@ -90,6 +92,11 @@ void SkinWindow::ResetState() {
   previous_proc_ = nullptr;
   ResetElement();
   class_name_ = std::move(class_name);
+}
+
+WindowRecord* SkinWindow::OwnRecord() const {
+  WindowRecord* record = WindowRegistry::Instance().At(record_number_);
+  return record && !record->free && record->window == window_ && window_ ? record : nullptr;
 }
 
 SkinWindow* SkinWindow::FromHandle(HWND window) {
@@ -232,7 +239,7 @@ void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alp
   if (!fade) {
     Redraw(true, false);
     if (!layered_) {
-      if (WindowRecord* record = WindowRegistry::Instance().Of(window_)) {
+      if (WindowRecord* record = OwnRecord()) {
         std::vector<HWND> children = record->children;
         for (HWND child : children) {
           SendMessageA(child, kMsgNeedsRecompose, 0, 0);
@@ -266,7 +273,7 @@ void SkinWindow::FireMouseLeave(RoutineWord value) {
 }
 
 int SkinWindow::ExcludeElements(HDC dc) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   if (!record) return 0;
   int count = 0;
   for (const ElementRecord& entry : record->elements) {
@@ -278,7 +285,7 @@ int SkinWindow::ExcludeElements(HDC dc) {
 }
 
 int SkinWindow::ClipToElements(HDC dc) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   if (!record) return 0;
   GdiRegion area(CreateRectRgn(0, 0, 0, 0));
   int count = 0;
@@ -392,7 +399,7 @@ int SkinWindow::MouseY() const { return CursorOffset().y; }
 void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
   int old = focused_;
   focused_ = number;
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   ElementRecord* old_entry = record ? record->LiveElement(old) : nullptr;
   if (old > 0 && old_entry && (!notify_old_only_if_focusable || old_entry->focusable))
     SendElementMessage(old, window_, WM_KILLFOCUS, 0, 0);
@@ -400,7 +407,7 @@ void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
 }
 
 int SkinWindow::SetFocusElement(int number) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   ElementRecord* entry = record ? record->LiveElement(number) : nullptr;
   if (!entry || entry->disabled || !entry->focusable) return 0;
   SetFocusTo(number, false);
@@ -408,7 +415,7 @@ int SkinWindow::SetFocusElement(int number) {
 }
 
 int SkinWindow::FocusNext() {
-  WindowRecord* record = WindowRegistry::Instance().Of(window_);
+  WindowRecord* record = OwnRecord();
   if (!record) return 0;
   auto can_focus = [record](int number) {
     const ElementRecord* entry = record->LiveElement(number);

@@ -227,6 +227,8 @@ class SkinWindow : public UiElement {
   // CreateOn's steps; an embedded child differs in a few of them.
   HWND SkinExisting(HWND window, const SkinOptions& options, bool embedded);
   void ResetState();
+  // This window's record, found by its number without asking the window manager.
+  WindowRecord* OwnRecord() const;
   POINT CursorOffset() const;  // cursor position minus the window's top-left corner
   void ApplyDefaultCaptionFont();
   void StoreOptions(const SkinOptions& options);
@@ -325,7 +327,11 @@ class SkinWindow : public UiElement {
   RECT max_bounds_ = {};
   int logical_width_ = 0, logical_height_ = 0;
   bool growing_ = false;
-  int fade_alpha_ = 0;
+  int fade_alpha_ = 0;       // the next step's alpha
+  int fade_step_alpha_ = 0;  // the alpha shown now ("Fc_Jbtmd")
+  bool fading_ = false;      // "Fc_Bjjbz"
+  int clip_frame_ = 0;       // "CK_bkdkd"
+  int clip_corner_ = 0;      // "Ck_tmyjd"
   Buffer fade_source_;
   bool caption_drag_started_ = false, first_show_pending_ = false;
   ::Text class_name_;

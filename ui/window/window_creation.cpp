@@ -100,14 +100,17 @@ void SkinWindow::StorePicture(const ByteSet& picture) {
 }
 
 void SkinWindow::ComputeFrameProperties(bool smooth_corners) {
+  // Element clipping reads these; the window keeps its own copy to spare the lookups.
   if (frame_width_ > 0 && HasSkinImage()) {
-    WriteProperty(window_, window_property::kClipFrame, frame_width_);
-    WriteProperty(window_, window_property::kClipCorner, Skin().GetCornerSize());
+    clip_frame_ = frame_width_;
+    clip_corner_ = Skin().GetCornerSize();
   } else if (frame_width_ > 0 && frame_) {
-    WriteProperty(window_, window_property::kClipFrame, frame_width_ - 1);
-    if (smooth_corners) WriteProperty(window_, window_property::kClipCorner, 5);
+    clip_frame_ = frame_width_ - 1;
+    if (smooth_corners) clip_corner_ = 5;
   }
-  if (layered_ && frame_ && smooth_corners) WriteProperty(window_, window_property::kClipCorner, 8);
+  if (layered_ && frame_ && smooth_corners) clip_corner_ = 8;
+  if (clip_frame_) WriteProperty(window_, window_property::kClipFrame, clip_frame_);
+  if (clip_corner_) WriteProperty(window_, window_property::kClipCorner, clip_corner_);
 }
 
 int SkinWindow::TakeRecord(HWND window) {
