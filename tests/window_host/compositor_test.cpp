@@ -79,6 +79,27 @@ TEST_F(CompositorTest, TheFirstShowPresentsTheWindowOnce) {
   EXPECT_EQ(element.paints, paints) << "showing again recomposes without repainting elements";
 }
 
+TEST_F(CompositorTest, ANonLayeredWindowRepaintsFromTheCacheAlone) {
+  SkinOptions options = Opaque(0x00ff00);
+  options.layered = false;
+  Skin(options);
+  ProbeElement& element = Add({10, 10, 40, 40}, kRed);
+  ShowWindow(window_, SW_SHOWNA);
+  UpdateWindow(window_);
+  PumpMessages();
+  ASSERT_TRUE(skin_.CompositeCache());
+  HDC background = skin_.GetBackgroundDC();
+  int paints = element.paints;
+  InvalidateRect(window_, nullptr, TRUE);
+  UpdateWindow(window_);
+  EXPECT_EQ(skin_.GetBackgroundDC(), background) << "the background was not rebuilt";
+  EXPECT_EQ(element.paints, paints) << "no element repainted";
+  HDC dc = GetDC(window_);
+  EXPECT_EQ(GetPixel(dc, 20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 80, 60), RGB(0, 255, 0));
+  ReleaseDC(window_, dc);
+}
+
 TEST_F(CompositorTest, CornersOutsideARoundedLayeredOutlineAreTransparent) {
   SkinOptions options = Opaque(0x00ff00);
   options.frame = true;
@@ -402,6 +423,29 @@ TEST(Caption, ACaptionChangeLeavesNoHoleAndNoTrace) {
   EXPECT_EQ(count(transparent), 0);
   EXPECT_EQ(count(lit), short_caption) << "nothing of the longer caption stays behind";
   DestroyWindow(window);
+}
+
+TEST(Caption, LeavesRoomForCaptionButtonsOnlyInWindowsWiderThanAHundredPixels) {
+  struct WidthCase {
+    int window_width;
+    int widest_lit;  // rightmost caption pixel allowed; 0: must reach past 70
+  } cases[] = {{150, 6 + 50 + 2}, {100, 0}};
+  for (const WidthCase& width : cases) {
+    HWND window = CreateTestWindow(width.window_width, 60);
+    SetWindowTextA(window, "安装程序安装程序安装程序");
+    SkinWindow skin;
+    SkinOptions options;
+    options.background_colour = 0x000000;
+    ASSERT_TRUE(skin.CreateOn(window, options));
+    skin.Redraw(true, false);
+    int rightmost = -1;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < width.window_width; ++x)
+        if (skin.CompositeCache().PixelAt(x, y) & 0xFFFFFF) rightmost = std::max(rightmost, x);
+    if (width.widest_lit) EXPECT_LE(rightmost, width.widest_lit) << width.window_width;
+    else EXPECT_GT(rightmost, 70) << width.window_width;
+    DestroyWindow(window);
+  }
 }
 
 TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
