@@ -157,15 +157,6 @@ void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel) {
   ForEachRegionPixel(buffer, region, [&](int x, int y) { buffer.BlendPixel(x, y, pixel); });
 }
 
-GdiRegion OutlineRing(const GdiRegion& shape, int left, int top, int right, int bottom, int corner) {
-  GdiRegion ring(CreateRectRgn(0, 0, 0, 0));
-  CombineRgn(ring.get(), shape.get(), nullptr, RGN_COPY);
-  GdiRegion inner = corner > 1 ? GdiRegion::RoundRect(left + 1, top + 1, right - 1, bottom - 1, std::max(corner - 2, 2))
-                            : GdiRegion::Rect(RECT{left + 1, top + 1, right - 1, bottom - 1});
-  ring.Combine(inner, RGN_DIFF);
-  return ring;
-}
-
 namespace {
 
 bool Blend(HDC target, int x, int y, int width, int height, HDC source, int source_x, int source_y, int alpha,

@@ -91,8 +91,6 @@ class GdiRegion {
 // Pixel operations over a region (in buffer coordinates).
 void FillRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
 void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
-// The one-pixel ring just inside a region's outline.
-GdiRegion OutlineRing(const GdiRegion& shape, int left, int top, int right, int bottom, int corner);
 
 // AlphaBlend with AC_SRC_OVER and a constant alpha (modulo 256): `BlendPixels` honours the
 // source's per-pixel alpha, `BlendConstant` uses the constant alpha only. Both respect the

@@ -114,15 +114,21 @@ TextMask BlurMask(const TextMask& mask, int factor) {
   return blurred;
 }
 
-GdiRegion ShapeRegion(int left, int top, int right, int bottom, int corner) {
-  if (corner > 1) return GdiRegion::RoundRect(left, top, right + 1, bottom + 1, std::clamp(corner, 1, 100));
-  return GdiRegion::Rect(RECT{left, top, right, bottom});
+// Shapes are given as GDI+ rectangles (x, y, width, height), rounded by `corner` (the
+// size of the square each corner arc is inscribed in; 0 or 1: square corners).
+
+// The pixels a fill of the shape covers.
+GdiRegion FillShape(int x, int y, int width, int height, int corner) {
+  if (corner > 1)
+    return GdiRegion::RoundRect(x, y, x + width + 1, y + height + 1, std::clamp(corner, 1, 100));
+  return GdiRegion::Rect(RECT{x, y, x + width, y + height});
 }
 
-// Strokes the one-pixel outline of (left, top, right, bottom), rounded by `corner`.
-void StrokeShape(Buffer& target, int left, int top, int right, int bottom, int corner, BufferPixel pixel) {
-  GdiRegion shape = ShapeRegion(left, top, right, bottom, corner);
-  BlendRegion(target, OutlineRing(shape, left, top, right + (corner > 1), bottom + (corner > 1), corner), pixel);
+// Blends a one-pixel stroke of the shape's outline (the pixels x ... x + width inclusive).
+void StrokeShape(Buffer& target, int x, int y, int width, int height, int corner, BufferPixel pixel) {
+  GdiRegion ring = FillShape(x, y, width + 1, height + 1, corner);
+  ring.Combine(FillShape(x + 1, y + 1, width - 1, height - 1, corner > 1 ? std::max(corner - 2, 2) : 0), RGN_DIFF);
+  BlendRegion(target, ring, pixel);
 }
 
 // The DC's current clip, or the whole buffer when it has none.
@@ -170,35 +176,40 @@ GdiRegion SkinWindow::OutlineRegion(int width, int height) const {
   int m = maximized_ ? 0 : 1;
   if (layered_ && HasSkinImage()) {
     int s = Skin().GetBorderWidth();
-    return ShapeRegion(s - 1, s - 1, width - s, height - s, Skin().GetCornerSize());
+    return FillShape(s - 1, s - 1, width - 2 * s + 1, height - 2 * s + 1, Skin().GetCornerSize());
   }
   if (layered_ && frame_) {
-    if (thin_frame_) return ShapeRegion(0, 0, width - 1, height - 1, smooth_corners_ ? 8 : 0);
-    return ShapeRegion(1, 1, width - m, height - m, smooth_corners_ ? 8 : 0);
+    int corner = smooth_corners_ ? 8 : 0;
+    if (thin_frame_) return FillShape(0, 0, width - 1, height - 1, corner);
+    return FillShape(1, 1, width - 1 - m, height - 1 - m, corner);
   }
-  return GdiRegion::Rect(RECT{0, 0, width, height});
+  return FillShape(0, 0, width, height, 0);
 }
 
 void SkinWindow::DrawFrame(Buffer& target, int width, int height) {
   int m = maximized_ ? 0 : 1;
-  int corner = smooth_corners_ ? 8 : 0;
-  const BufferPixel white100 = PremultipliedArgb(0xffffff, 100);
+  int corner = smooth_corners_ ? 8 : 0;  // a rounded shape is square without smooth corners
+  const BufferPixel white = PremultipliedArgb(0xffffff, 100);
   if (layered_) {
-    if (!thin_frame_) StrokeShape(target, 0, 0, width - m + 1 - 1, height - m, corner, PremultipliedArgb(border_colour_, 50));
-    int inset = thin_frame_ ? 0 : 1, right = thin_frame_ ? width : width - m, bottom = thin_frame_ ? height : height - m;
-    StrokeShape(target, inset, inset, right, bottom, corner, PremultipliedArgb(0, 100));
-    StrokeShape(target, inset, inset, right, bottom, corner, PremultipliedArgb(border_colour_, 150));
+    if (!thin_frame_) {
+      BufferPixel halo = PremultipliedArgb(border_colour_, 50);
+      if (smooth_corners_) StrokeShape(target, 0, 0, width - m, height - m, 8, halo);
+      else StrokeShape(target, 0, 0, width - 1, height - 1, 0, halo);
+    }
+    RECT main = thin_frame_ ? RECT{0, 0, width - 1, height - 1} : RECT{1, 1, width - 1 - m, height - 1 - m};
+    StrokeShape(target, main.left, main.top, main.right, main.bottom, corner, PremultipliedArgb(0, 100));
+    StrokeShape(target, main.left, main.top, main.right, main.bottom, corner, PremultipliedArgb(border_colour_, 150));
     if (!thin_frame_) {
       int k = maximized_ ? 3 : 4;
-      if (smooth_corners_) StrokeShape(target, 2, 2, width - 1 - k + 2, height - 1 - k + 2, 8, white100);
-      else StrokeShape(target, 2, 2, width - 2, height - 2, 0, white100);
+      if (smooth_corners_) StrokeShape(target, 2, 2, width - 1 - k, height - 1 - k, 8, white);
+      else StrokeShape(target, 2, 2, width - 5, height - 5, 0, white);
     }
     return;
   }
   int outline_corner = smooth_corners_ ? 7 : 0;
-  StrokeShape(target, 0, 0, width, height, outline_corner, PremultipliedArgb(0, 80));
-  StrokeShape(target, 0, 0, width, height, outline_corner, PremultipliedArgb(border_colour_, 220));
-  if (!thin_frame_) StrokeShape(target, 1, 1, width - 1, height - 1, corner, white100);
+  StrokeShape(target, 0, 0, width - 1, height - 1, outline_corner, PremultipliedArgb(0, 80));
+  StrokeShape(target, 0, 0, width - 1, height - 1, outline_corner, PremultipliedArgb(border_colour_, 220));
+  if (!thin_frame_) StrokeShape(target, 1, 1, width - 3, height - 3, corner, white);
 }
 
 void SkinWindow::DrawBackground(Buffer& target) {
