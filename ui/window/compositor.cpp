@@ -11,107 +11,44 @@
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "draw/brush.h"
+#include "draw/font.h"
 #include "ui/window/skin_window.h"
 
 namespace {
 
 constexpr int kMaxElementDepth = 64;  // parent chains from the table are never trusted to end
 
-// Coverage (0..255) of text drawn at (0, 0) in a width x height box.
-struct TextMask {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;
-  std::uint8_t At(int x, int y) const {
-    return x < 0 || y < 0 || x >= width || y >= height ? 0 : coverage[static_cast<size_t>(y) * width + x];
-  }
-};
+// The caption's and the glow's text: one line, cut with an ellipsis, near alignment.
+constexpr int kNoWrap = 0x1000;
 
-HFONT CreateTextFont(const ::Text& face, int size, int style) {
-  LOGFONTA font = {};
-  font.lfHeight = -std::max(size, 1);
-  font.lfWeight = (style & 1) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = (style & 2) ? TRUE : FALSE;
-  font.lfUnderline = (style & 4) ? TRUE : FALSE;
-  font.lfStrikeOut = (style & 8) ? TRUE : FALSE;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = ANTIALIASED_QUALITY;
-  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
-  return CreateFontIndirectA(&font);
+StringFormat CaptionFormat() {
+  StringFormat format;
+  format.CreateStringFormat(kNoWrap);
+  format.SetStringFormatTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+  format.SetStringFormatAlign(Gdiplus::StringAlignmentNear);
+  return format;
 }
 
-SIZE MeasureText(const ::Text& text, const ::Text& face, int size, int style) {
-  SIZE extent = {};
-  HDC dc = CreateCompatibleDC(nullptr);
-  HFONT font = CreateTextFont(face, size, style);
-  HGDIOBJ previous = SelectObject(dc, font);
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(dc, previous);
-  DeleteObject(font);
-  DeleteDC(dc);
-  return extent;
+// Width of one line of text in pixels.
+int MeasureTextWidth(const ::Text& text, const ::Text& face, int size, int style) {
+  if (text.empty()) return 0;
+  Bitmap surface;
+  Graphics graphics;
+  Font font;
+  RectF bounds;
+  StringFormat format = CaptionFormat();
+  if (!surface.CreateBitmap(1, 1) || !graphics.CreateFromImage(surface) ||
+      !font.CreateFromFamilyName(face, static_cast<float>(size), style))
+    return 0;
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  if (!graphics.MeasureString(text, font, RectF{0, 0, 10000, 1000}, &format, bounds)) return 0;
+  return static_cast<int>(bounds.width + 0.999f);
 }
 
-TextMask RenderTextMask(const ::Text& text, const ::Text& face, int size, int style, int width, int height) {
-  TextMask mask;
-  Buffer canvas(width, height);
-  if (!canvas) return mask;
-  HFONT font = CreateTextFont(face, size, style);
-  HGDIOBJ previous = SelectObject(canvas.dc(), font);
-  SetBkMode(canvas.dc(), TRANSPARENT);
-  SetTextColor(canvas.dc(), RGB(255, 255, 255));
-  RECT box = {0, 0, width, height};
-  DrawTextA(canvas.dc(), text.c_str(), static_cast<int>(text.size()), &box,
-            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  SelectObject(canvas.dc(), previous);
-  DeleteObject(font);
-  mask.width = width;
-  mask.height = height;
-  mask.coverage.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      BufferPixel pixel = canvas.PixelAt(x, y);
-      unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-      mask.coverage[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>((red + green + blue) / 3);
-    }
-  return mask;
-}
-
-void BlendMask(Buffer& target, const TextMask& mask, int x, int y, COLORREF colour, int alpha) {
-  for (int row = 0; row < mask.height; ++row)
-    for (int column = 0; column < mask.width; ++column)
-      if (int coverage = mask.At(column, row))
-        target.BlendPixel(x + column, y + row, PremultipliedArgb(colour, (alpha & 0xFF) * coverage / 255));
-}
-
-// Blur by scaling down by `factor` (box average) and back up (bilinear).
-TextMask BlurMask(const TextMask& mask, int factor) {
-  int small_width = std::max(1, mask.width / factor), small_height = std::max(1, mask.height / factor);
-  std::vector<int> small(static_cast<size_t>(small_width) * small_height);
-  for (int sy = 0; sy < small_height; ++sy)
-    for (int sx = 0; sx < small_width; ++sx) {
-      int sum = 0, count = 0;
-      for (int y = sy * factor; y < std::min(mask.height, (sy + 1) * factor); ++y)
-        for (int x = sx * factor; x < std::min(mask.width, (sx + 1) * factor); ++x, ++count) sum += mask.At(x, y);
-      small[static_cast<size_t>(sy) * small_width + sx] = count ? sum / count : 0;
-    }
-  auto sample = [&](int x, int y) {
-    x = std::clamp(x, 0, small_width - 1);
-    y = std::clamp(y, 0, small_height - 1);
-    return small[static_cast<size_t>(y) * small_width + x];
-  };
-  TextMask blurred = mask;
-  for (int y = 0; y < mask.height; ++y)
-    for (int x = 0; x < mask.width; ++x) {
-      float fx = (x + 0.5f) * small_width / mask.width - 0.5f, fy = (y + 0.5f) * small_height / mask.height - 0.5f;
-      int x0 = static_cast<int>(fx < 0 ? fx - 1 : fx), y0 = static_cast<int>(fy < 0 ? fy - 1 : fy);
-      float ax = fx - x0, ay = fy - y0;
-      float top = sample(x0, y0) * (1 - ax) + sample(x0 + 1, y0) * ax;
-      float bottom = sample(x0, y0 + 1) * (1 - ax) + sample(x0 + 1, y0 + 1) * ax;
-      blurred.coverage[static_cast<size_t>(y) * mask.width + x] =
-          static_cast<std::uint8_t>(std::clamp(top * (1 - ay) + bottom * ay, 0.0f, 255.0f));
-    }
-  return blurred;
+bool DrawTextIn(Graphics& graphics, const ::Text& text, const Font& font, Argb colour, const RectF& layout,
+                const StringFormat* format) {
+  SolidBrush brush;
+  return brush.CreateSolidFill(colour) && graphics.DrawString(text, font, brush, layout, format);
 }
 
 // Shapes are given as GDI+ rectangles (x, y, width, height), rounded by `corner` (the
@@ -427,8 +364,8 @@ int SkinWindow::LayoutCaption() {
   int m = std::max(frame_width_, 3);
   caption_rect_.left = m + (icon_.empty() ? 3 : 23);
   caption_rect_.top = m + 3;
-  caption_rect_.right = caption_rect_.left + MeasureText(GetText().value_or(""), caption_font_, caption_size_,
-                                                         caption_style_).cx;
+  caption_rect_.right = caption_rect_.left + MeasureTextWidth(GetText().value_or(""), caption_font_, caption_size_,
+                                                              caption_style_);
   if (caption_rect_.right - caption_rect_.left > size.cx - 100 && size.cx > 100)
     caption_rect_.right = size.cx - 100;
   caption_rect_.bottom = caption_rect_.top + caption_size_ + 3;
@@ -437,7 +374,7 @@ int SkinWindow::LayoutCaption() {
 
 RECT SkinWindow::CaptionLayout() {
   SIZE size = LogicalSize();
-  int width = MeasureText(GetText().value_or(""), caption_font_, caption_size_, caption_style_).cx;
+  int width = MeasureTextWidth(GetText().value_or(""), caption_font_, caption_size_, caption_style_);
   if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
   int top = caption_rect_.top - (caption_font_ == "微软雅黑" ? 3 : 0);
   return RECT{caption_rect_.left, top, caption_rect_.left + width, top + caption_size_ + 6};
@@ -478,27 +415,67 @@ void SkinWindow::DrawCaption(bool keep_clip) {
   }
   ::Text text = GetText().value_or("");
   RECT layout = CaptionLayout();
+  StringFormat format = CaptionFormat();
   if (caption_glow_) {
     DrawGlowText(background_, text, layout, caption_colour_, caption_glow_colour_, 4, caption_font_, caption_size_,
-                 caption_style_);
+                 caption_style_, &format);
   } else {
-    TextMask mask = RenderTextMask(text, caption_font_, caption_size_, caption_style_, layout.right - layout.left,
-                                   layout.bottom - layout.top);
-    BlendMask(background_, mask, layout.left, layout.top, caption_colour_, 254);
+    BufferCanvas canvas(background_);
+    Font font;
+    if (canvas.ready() && font.CreateFromFamilyName(caption_font_, static_cast<float>(caption_size_), caption_style_)) {
+      canvas.graphics().SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+      RectF box{static_cast<float>(layout.left), static_cast<float>(layout.top),
+                static_cast<float>(layout.right - layout.left), static_cast<float>(layout.bottom - layout.top)};
+      DrawTextIn(canvas.graphics(), text, font, ColorToArgb(caption_colour_, 254), box, &format);
+    }
   }
   if (!keep_clip) PresentPaint(window_);
 }
 
+void DrawGlowText(Graphics& target, const ::Text& text, const RectF& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor, const ::Text& font_name, int size, int style,
+                  const StringFormat* format) {
+  int width = std::max(1, static_cast<int>(layout.width)), height = std::max(1, static_cast<int>(layout.height));
+  int blur = std::max(blur_factor, 1);
+  Font font;
+  if (text.empty() || !font.CreateFromFamilyName(font_name, static_cast<float>(size), style)) return;
+  // The text in the glow colour, scaled down and up again: a soft halo.
+  Bitmap glow, small;
+  Graphics on_glow, on_small;
+  if (!glow.CreateBitmap(width, height) || !on_glow.CreateFromImage(glow) ||
+      !small.CreateBitmap(std::max(1, width / blur), std::max(1, height / blur)) || !on_small.CreateFromImage(small))
+    return;
+  on_glow.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  DrawTextIn(on_glow, text, font, ColorToArgb(glow_colour, 254), RectF{0, 0, layout.width, layout.height}, format);
+  for (Graphics* scaler : {&on_small, &on_glow}) {
+    scaler->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    scaler->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    scaler->SetCompositingQuality(Gdiplus::CompositingQualityAssumeLinear);
+    scaler->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  }
+  on_small.DrawImageRectI(glow, 0, 0, small.GetImageWidth(), small.GetImageHeight());
+  on_glow.Clear(0);
+  on_glow.DrawImageRectI(small, 0, 0, width, height);
+  on_glow.Delete();
+  target.DrawImageRectI(glow, static_cast<int>(layout.x), static_cast<int>(layout.y), width, height);
+  // A sharper ring in the glow colour, then the text itself.
+  static const PointF kHaloOffsets[] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}};
+  for (PointF offset : kHaloOffsets)
+    DrawTextIn(target, text, font, ColorToArgb(glow_colour, 100),
+               RectF{layout.x + offset.x, layout.y + offset.y, layout.width, layout.height}, format);
+  DrawTextIn(target, text, font, ColorToArgb(text_colour, 254),
+             RectF{layout.x + 1, layout.y + 1, layout.width, layout.height}, format);
+}
+
 void DrawGlowText(Buffer& target, const ::Text& text, const RECT& layout, COLORREF text_colour, COLORREF glow_colour,
-                  int blur_factor, const ::Text& font_name, int size, int style) {
-  int width = layout.right - layout.left, height = layout.bottom - layout.top;
-  if (!target || width <= 0 || height <= 0 || text.empty()) return;
-  TextMask mask = RenderTextMask(text, font_name, size, style, width, height);
-  BlendMask(target, BlurMask(mask, std::max(blur_factor, 1)), layout.left, layout.top, glow_colour, 254);
-  static const POINT kHaloOffsets[] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}};
-  for (POINT offset : kHaloOffsets)
-    BlendMask(target, mask, layout.left + offset.x, layout.top + offset.y, glow_colour, 100);
-  BlendMask(target, mask, layout.left + 1, layout.top + 1, text_colour, 254);
+                  int blur_factor, const ::Text& font_name, int size, int style, const StringFormat* format) {
+  BufferCanvas canvas(target);
+  if (!canvas.ready()) return;
+  canvas.graphics().SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  RectF box{static_cast<float>(layout.left), static_cast<float>(layout.top),
+            static_cast<float>(layout.right - layout.left), static_cast<float>(layout.bottom - layout.top)};
+  if (box.width <= 0 || box.height <= 0) return;
+  DrawGlowText(canvas.graphics(), text, box, text_colour, glow_colour, blur_factor, font_name, size, style, format);
 }
 
 void SkinWindow::Redraw(bool present, bool repaint_elements) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "draw/graphics.h"
+#include "draw/font.h"
 #include "draw/text.h"
 #include "ui/controls/routine.h"
 #include "ui/controls/ui_element.h"
@@ -357,9 +359,12 @@ void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);
 bool UpdateLayered(HWND window, HDC source, int alpha = 255, const RECT* dirty = nullptr);
 // Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
 // scaled sizes are at least 1.
+void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
+                  int style = 0, const StringFormat* format = nullptr);
 void DrawGlowText(Buffer& target, const Text& text, const RECT& layout, COLORREF text_colour,
                   COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
-                  int style = 0);
+                  int style = 0, const StringFormat* format = nullptr);
 // Releases every skinned window (window procedure, properties, timers, buffers) without
 // sending messages: the exit routine calls it before it destroys the toolkit's objects.
 void ReleaseSkinnedWindows();
