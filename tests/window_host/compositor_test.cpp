@@ -56,6 +56,11 @@ class CompositorTest : public ::testing::Test {
   }
 
   BufferPixel Pixel(int x, int y) { return skin_.CompositeCache().PixelAt(x, y); }
+  // Destroys the window (which releases the skin) so that a case table can skin anew.
+  void DestroyTestWindow() {
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
 
   HWND window_ = nullptr;
   SkinWindow skin_;
@@ -216,8 +221,7 @@ TEST_F(CompositorTest, RepaintsAndRedrawsLeaveTheBufferCountWhereItWas) {
   }
   EXPECT_EQ(Buffer::LiveCount(), baseline);
   EXPECT_GE(element.paints, 1000);
-  DestroyWindow(window_);
-  window_ = nullptr;
+  DestroyTestWindow();
   EXPECT_EQ(Buffer::LiveCount(), before_window) << "the window's buffers go with it";
 }
 
@@ -259,8 +263,7 @@ TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
         }
     EXPECT_GT(coloured, 17 * 17 / 4);
     EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
-    DestroyWindow(window_);
-    window_ = nullptr;
+    DestroyTestWindow();
   }
 }
 
@@ -315,8 +318,7 @@ TEST_F(CompositorTest, TheBackgroundPictureIsPlacedByItsMode) {
     if (mode.red.bottom < kHeight) {
       EXPECT_EQ(Pixel(mode.red.left + 2, mode.red.bottom + 2) & 0xFFFFFF, kBlue & 0xFFFFFF) << "mode " << mode.mode;
     }
-    DestroyWindow(window_);
-    window_ = nullptr;
+    DestroyTestWindow();
   }
 }
 
@@ -338,8 +340,7 @@ TEST_F(CompositorTest, ANonLayeredWindowFlattensItsPictureIntoTheRightEdgeColour
     EXPECT_EQ(SendMessageA(window_, kMsgGetBackgroundAlpha, 0, 0), 255);
     skin_.Redraw(true, false);
     EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), 0xFFC86400u) << "the background takes the edge colour";
-    DestroyWindow(window_);
-    window_ = nullptr;
+    DestroyTestWindow();
   }
 }
 
@@ -359,8 +360,7 @@ TEST_F(CompositorTest, DecorationsAreDrawnAtTheirRectangleAndMove) {
     EXPECT_EQ(Pixel(75, 35), kRed) << layered;
     EXPECT_EQ(skin_.SetDecoration(3), 0);
     EXPECT_EQ(skin_.SetDecoration(0), 0);
-    DestroyWindow(window_);
-    window_ = nullptr;
+    DestroyTestWindow();
   }
 }
 
@@ -392,8 +392,7 @@ TEST_F(CompositorTest, EmbeddedChildWindowsJoinTheirParentsImage) {
       ComposeWindow(child_window);
       EXPECT_EQ(child.CompositeCache().PixelAt(26, 26), kGreen) << "the parent's background under the child";
     }
-    DestroyWindow(window_);  // the child goes with it
-    window_ = nullptr;
+    DestroyTestWindow();  // the child goes with it
     EXPECT_EQ(child.Handle(), nullptr);
   }
 }
