@@ -130,6 +130,25 @@ TEST_F(CompositorTest, AnElementNeverPaintsOverTheFrame) {
   for (POINT point : frame) EXPECT_NE(Pixel(point.x, point.y), kRed) << point.x << "," << point.y;
 }
 
+TEST_F(CompositorTest, AChildPaintsOnlyInsideItsParentsInnerArea) {
+  Skin(Opaque(0x00ff00));
+  ProbeOptions parent_options;
+  parent_options.colour = kBlue;
+  parent_options.inset_word = 5;
+  parent_options.corner_word = 12;
+  int parent = elements_.emplace_back(std::make_unique<ProbeElement>("P", nullptr))->Place(window_, {10, 10, 60, 60},
+                                                                                            parent_options);
+  ProbeOptions child_options;
+  child_options.parent = parent;
+  child_options.colour = kRed;
+  elements_.emplace_back(std::make_unique<ProbeElement>("C", nullptr))->Place(window_, {0, 0, 100, 80}, child_options);
+  skin_.Redraw(true, false);
+  EXPECT_EQ(Pixel(30, 30), kRed) << "inside the parent's inner area";
+  EXPECT_EQ(Pixel(12, 30), kBlue) << "within the parent's inset";
+  EXPECT_EQ(Pixel(16, 16), kBlue) << "outside the inner area's rounded corner";
+  EXPECT_EQ(Pixel(70, 70), kGreen) << "outside the parent";
+}
+
 TEST_F(CompositorTest, AnElementAtNegativeCoordinatesIsCutNotShifted) {
   Skin(Opaque(0x808080));
   ProbeElement& element = Add({-10, 20, 30, 40}, kGreen);

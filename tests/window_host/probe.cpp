@@ -59,6 +59,8 @@ int ProbeElement::Place(HWND host, const RECT& rect, const ProbeOptions& options
   entry.focusable = options.focusable;
   entry.disabled = options.disabled;
   entry.parent = options.parent;
+  entry.inset_word = options.inset_word;
+  entry.corner_word = options.corner_word;
   entry.rect = rect;
   entry.effective_visible = true;
   entry.element = this;

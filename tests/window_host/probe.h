@@ -32,6 +32,8 @@ struct ProbeOptions {
   bool disabled = false;
   int parent = 0;
   BufferPixel colour = 0xFF0000FF;  // premultiplied ARGB
+  int inset_word = 0;   // how far the element's children are kept inside it
+  int corner_word = 0;  // corner size of that inner area
 };
 
 class ProbeElement : public UiElement {
