@@ -683,19 +683,30 @@ void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
     return;
   }
   HDC dc = GetDC(window_);
-  if (WindowRecord* record = OwnRecord()) {
-    for (HWND child : record->children) {
-      RECT rect;
-      if (!IsWindowVisible(child) || !GetWindowRect(child, &rect)) continue;
-      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
-      ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    }
-  }
+  ExcludeChildWindows(dc);
   SIZE size = LogicalSize();
   RECT area = dirty ? *dirty : RECT{0, 0, size.cx, size.cy};
   BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, image.dc(), area.left, area.top,
          SRCCOPY);
   ReleaseDC(window_, dc);
+}
+
+void SkinWindow::ExcludeChildWindows(HDC dc) {
+  WindowRecord* record = OwnRecord();
+  if (!record) return;
+  for (HWND child : record->children) {
+    RECT rect;
+    if (!IsWindowVisible(child) || !GetWindowRect(child, &rect)) continue;
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+    ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  }
+}
+
+void SkinWindow::CopyCacheTo(HDC dc) {
+  if (!composite_) return;
+  ExcludeChildWindows(dc);  // embedded windows paint themselves
+  SIZE size = LogicalSize();
+  BitBlt(dc, 0, 0, size.cx, size.cy, composite_.dc(), 0, 0, SRCCOPY);
 }
 
 void SkinWindow::ComposeAndPresent() {
@@ -822,10 +833,7 @@ void SkinWindow::OnPaintMessage(HWND window, LPARAM lparam) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (!needs_recompose_) {
-    if (!layered_ && composite_ && dc) {
-      SIZE size = LogicalSize();
-      BitBlt(dc, 0, 0, size.cx, size.cy, composite_.dc(), 0, 0, SRCCOPY);
-    }
+    if (!layered_ && dc) CopyCacheTo(dc);
   } else if (lparam == 5) {
     PresentPaint(window);
   } else {

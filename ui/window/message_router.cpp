@@ -450,9 +450,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       break;
     case WM_ERASEBKGND:
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-      if (!layered_ && background_ready_ && composite_)
-        BitBlt(reinterpret_cast<HDC>(wparam), 0, 0, composite_.width(), composite_.height(), composite_.dc(), 0, 0,
-               SRCCOPY);
+      if (!layered_ && background_ready_) CopyCacheTo(reinterpret_cast<HDC>(wparam));
       return 1;
     case WM_PAINT:
       OnPaintMessage(window, lparam);

@@ -280,6 +280,9 @@ class SkinWindow : public UiElement {
   void BlendAncestorBackgrounds(HDC dc);
   void RenewCache(const Buffer& image, const RECT* dirty);
   void ComposeAndPresent();
+  void ExcludeChildWindows(HDC dc);
+  // Paints the last composite onto a window DC (WM_PAINT, WM_ERASEBKGND).
+  void CopyCacheTo(HDC dc);
   void SetFocusTo(int number, bool notify_old_only_if_focusable);
 
   HWND owner_ = nullptr;
