@@ -1,0 +1,199 @@
+// Window creation, the registry's record numbers, modal windows and release.
+#include <gtest/gtest.h>
+
+#include "probe.h"
+
+namespace {
+
+LONG_PTR RecordNumber(HWND window) { return reinterpret_cast<LONG_PTR>(GetPropA(window, "Fc_lbID")); }
+
+TEST(WindowRegistry, CreateOnTwiceKeepsTheFirstBinding) {
+  HWND window = CreateTestWindow(120, 90);
+  SkinWindow first, second;
+  ASSERT_EQ(first.CreateOn(window), window);
+  LONG_PTR number = RecordNumber(window);
+  EXPECT_GT(number, 0);
+  EXPECT_EQ(second.CreateOn(window), nullptr) << "window already skinned";
+  HWND other = CreateTestWindow(10, 10);
+  EXPECT_EQ(first.CreateOn(other), nullptr) << "object already bound";
+  DestroyWindow(other);
+  EXPECT_EQ(RecordNumber(window), number);
+  EXPECT_EQ(SkinWindow::FromHandle(window), &first);
+  EXPECT_EQ(GetPropA(window, "CK_Fcck"), reinterpret_cast<HANDLE>(1));
+  DestroyWindow(window);
+}
+
+TEST(WindowRegistry, InstallerOptionsMakeALayeredFramedWindow) {
+  HWND window = CreateTestWindow(353, 287);
+  SkinOptions options;
+  options.background_colour = 0xff8800;
+  options.background_alpha = 500;
+  options.frame = true;
+  options.border_colour = 0xff8800;
+  SkinWindow skin;
+  ASSERT_EQ(skin.CreateOn(window, options), window);
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window, "FC_Jytm")), 1);
+  EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(skin.FrameWidth(), 3);
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window, "CK_bkdkd")), 2);
+  EXPECT_EQ(SendMessageA(window, kMsgGetBackgroundAlpha, 0, 0), 500);
+  EXPECT_EQ(SendMessageA(window, kMsgGetBackgroundColour, 0, 0), 0xff8800);
+  DestroyWindow(window);
+}
+
+TEST(WindowRegistry, AFreedRecordIsReusedWithTheSameNumber) {
+  HWND first = CreateTestWindow(50, 50);
+  SkinWindow skin;
+  ASSERT_TRUE(skin.CreateOn(first));
+  LONG_PTR number = RecordNumber(first);
+  DestroyWindow(first);
+  EXPECT_EQ(skin.Handle(), nullptr) << "released on destruction";
+  HWND second = CreateTestWindow(50, 50);
+  SkinWindow other;
+  ASSERT_TRUE(other.CreateOn(second));
+  EXPECT_EQ(RecordNumber(second), number);
+  EXPECT_EQ(SkinWindow::FromHandle(second), &other);
+  DestroyWindow(second);
+}
+
+TEST(WindowRegistry, ReleaseRestoresTheWindowAndSendsNothing) {
+  HWND window = CreateTestWindow(80, 60);
+  {
+    SkinWindow skin;
+    ASSERT_TRUE(skin.CreateOn(window));
+    StartRoutineTimer(window, 7, 100000, [](RoutineArgs) { return 0; });
+    EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TestWindowProc()));
+    HostLogOf(window).messages = 0;
+  }  // the object goes while its window lives on
+  EXPECT_EQ(HostLogOf(window).messages, 0) << "no message from a destructor";
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TestWindowProc()));
+  EXPECT_EQ(RecordNumber(window), 0);
+  EXPECT_EQ(RoutineTimerCount(window), 0);
+  EXPECT_EQ(SendMessageA(window, kMsgGetFocusElement, 0, 0), 0) << "the window is plain again";
+  DestroyWindow(window);
+}
+
+TEST(WindowRegistry, ReleasingAllWindowsUnhooksEveryOne) {
+  HWND first = CreateTestWindow(40, 40), second = CreateTestWindow(40, 40);
+  SkinWindow one, two;
+  ASSERT_TRUE(one.CreateOn(first));
+  ASSERT_TRUE(two.CreateOn(second));
+  ReleaseSkinnedWindows();
+  for (HWND window : {first, second}) {
+    EXPECT_EQ(RecordNumber(window), 0);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TestWindowProc()));
+    DestroyWindow(window);
+  }
+  EXPECT_EQ(one.Handle(), nullptr);
+}
+
+TEST(WindowRegistry, AFollowerKeepsItsOffsetToItsOwner) {
+  HWND owner_window = CreateTestWindow(200, 150);  // at (100, 100)
+  HWND follower_window = CreateTestWindow(50, 40);
+  SetWindowPos(follower_window, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SkinWindow owner, follower;
+  ASSERT_TRUE(owner.CreateOn(owner_window));
+  SkinOptions options;
+  options.owner = owner_window;
+  options.follow_owner = true;
+  ASSERT_TRUE(follower.CreateOn(follower_window, options));
+  RECT rect;
+  GetWindowRect(follower_window, &rect);
+  EXPECT_EQ(rect.left, 110);
+  EXPECT_EQ(rect.top, 120);
+  SetWindowPos(owner_window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(follower_window, &rect);
+  EXPECT_EQ(rect.left, 310);
+  EXPECT_EQ(rect.top, 220);
+  DestroyWindow(follower_window);
+  EXPECT_EQ(follower.FreeAttachedSlot(owner_window), 1) << "the follower's entry is free again";
+  DestroyWindow(owner_window);
+}
+
+TEST(WindowRegistry, NoModalWindowMeansMinusOne) { EXPECT_EQ(SkinWindow::LiveWindowCount(), -1); }
+
+TEST(ModalWindow, ClosingReenablesExactlyTheDisabledWindowsOnce) {
+  HWND enabled = CreateTestWindow(60, 60);
+  HWND disabled = CreateTestWindow(60, 60);
+  EnableWindow(disabled, FALSE);
+  HostLogOf(enabled).enables = HostLogOf(disabled).enables = 0;
+
+  SkinWindow box;
+  int closes = 0, live_while_open = 0;
+  bool owner_disabled_while_open = false;
+  box.SetOnClose([&](RoutineArgs args) {
+    ++closes;
+    live_while_open = SkinWindow::LiveWindowCount();
+    owner_disabled_while_open = !IsWindowEnabled(enabled);
+    if (closes == 1) SendMessageA(WordToWindow(args[0]), WM_CLOSE, 0, 0);  // WM_CLOSE arrives twice
+    return 1;
+  });
+  CreateNewOptions options;
+  options.modal = true;
+  options.width = 100;
+  options.height = 80;
+  options.on_create = [](RoutineArgs args) { return PostMessageA(WordToWindow(args[0]), WM_CLOSE, 0, 0); };
+  HWND window = box.CreateNew(options);
+
+  EXPECT_TRUE(window);
+  EXPECT_FALSE(IsWindow(window)) << "a modal CreateNew returns after its window is gone";
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(live_while_open, 1);
+  EXPECT_TRUE(owner_disabled_while_open);
+  EXPECT_TRUE(IsWindowEnabled(enabled));
+  EXPECT_EQ(HostLogOf(enabled).enables, 1);
+  EXPECT_FALSE(IsWindowEnabled(disabled)) << "it was not disabled by the modal window";
+  EXPECT_EQ(HostLogOf(disabled).enables, 0);
+  EXPECT_EQ(SkinWindow::LiveWindowCount(), -1);
+  DestroyWindow(enabled);
+  DestroyWindow(disabled);
+}
+
+TEST(ModalWindow, AWindowWithoutACloseRoutineMayClose) {
+  SkinWindow box;
+  CreateNewOptions options;
+  options.modal = true;
+  options.on_create = [&box](RoutineArgs) { return box.Close(); };  // through the modal loop
+  HWND window = box.CreateNew(options);
+  EXPECT_TRUE(window);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(ModalWindow, QuitEndsTheModalLoopAndReachesTheOuterLoop) {
+  SkinWindow box;
+  CreateNewOptions options;
+  options.modal = true;
+  options.on_create = [](RoutineArgs) {
+    PostQuitMessage(7);
+    return 0;
+  };
+  HWND window = box.CreateNew(options);
+  ASSERT_TRUE(IsWindow(window));
+  MSG message;
+  bool quit_seen = false;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    if (message.message == WM_QUIT) quit_seen = message.wParam == 7;
+  EXPECT_TRUE(quit_seen);
+  DestroyWindow(window);
+  EXPECT_EQ(SkinWindow::LiveWindowCount(), -1);
+}
+
+TEST(ModalWindow, ANewWindowWithoutPositionIsCentredOnItsOwner) {
+  HWND owner = CreateTestWindow(300, 200);  // at (100, 100)
+  SkinWindow box;
+  CreateNewOptions options;
+  options.owner = owner;
+  options.width = 100;
+  options.height = 80;
+  HWND window = box.CreateNew(options);
+  ASSERT_TRUE(window);
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 100 + (300 - 100) / 2);
+  EXPECT_EQ(rect.top, 100 + (200 - 80) / 2);
+  EXPECT_EQ(SkinWindow::FromHandle(window), &box);
+  DestroyWindow(window);
+  DestroyWindow(owner);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// Message routing through real skinned windows: hit testing, hover, capture, focus,
+// keyboard focus moves and dragging by the background.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "probe.h"
+
+namespace {
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+class RoutingTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 200, kHeight = 150;
+
+  void SetUp() override {
+    window_ = CreateTestWindow(kWidth, kHeight);
+    ASSERT_TRUE(window_);
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    PumpMessages();
+  }
+
+  void Skin(bool frame, bool resizable = false) {
+    SkinOptions options;
+    options.background_colour = 0x808080;
+    options.frame = frame;
+    options.resizable = resizable;
+    ASSERT_EQ(skin_.CreateOn(window_, options), window_);
+  }
+
+  ProbeElement& Add(const std::string& name, const RECT& rect, const ProbeOptions& options = {}) {
+    elements_.push_back(std::make_unique<ProbeElement>(name, &log_));
+    elements_.back()->Place(window_, rect, options);
+    return *elements_.back();
+  }
+
+  LRESULT Send(UINT message, int x, int y, WPARAM wparam = 0) {
+    return SendMessageA(window_, message, wparam, At(x, y));
+  }
+
+  // The log entries of the given kinds, in order.
+  std::vector<std::string> Only(std::initializer_list<const char*> kinds) const {
+    std::vector<std::string> picked;
+    for (const std::string& entry : log_)
+      for (const char* kind : kinds)
+        if (entry.substr(entry.find(':') + 1) == kind) picked.push_back(entry);
+    return picked;
+  }
+
+  HWND window_ = nullptr;
+  SkinWindow skin_;
+  std::vector<std::unique_ptr<ProbeElement>> elements_;
+  std::vector<std::string> log_;
+};
+
+struct HitCase {
+  const char* what;
+  int x, y;
+  int expected;  // element number, 0 = none
+};
+
+TEST_F(RoutingTest, HitTestFindsTheTopmostEnabledElementInsideTheContentArea) {
+  Skin(true);  // layered frame: frame width 3
+  ASSERT_EQ(skin_.FrameWidth(), 3);
+  Add("A", {20, 20, 80, 80});                                                    // 1
+  Add("B", {50, 50, 120, 120});                                                  // 2, above A
+  Add("C", {25, 25, 40, 40}, {false, true});                                     // 3, disabled, above A
+  Add("D", {0, 90, 40, 140});                                                    // 4, touches the frame
+  int parent = Add("P", {130, 10, 160, 40}).GetIndex();                         // 5
+  Add("E", {150, 30, 190, 60}, {false, false, parent});                         // 6, reaches outside P
+  const HitCase cases[] = {
+      {"overlap: the later element wins", 60, 60, 2},
+      {"only the earlier element", 30, 60, 1},
+      {"a disabled element on top lets the one below through", 30, 30, 1},
+      {"right edge is inside", 80, 30, 1},
+      {"bottom edge is inside", 30, 80, 1},
+      {"one past the right edge is outside", 81, 30, 0},
+      {"x = f + 1 is outside", 4, 100, 0},
+      {"x = f + 2 is inside", 5, 100, 4},
+      {"x = W - f - 1 is outside", kWidth - 4, 100, 0},
+      {"child inside its parent", 155, 35, 6},
+      {"child outside its parent", 170, 50, 0},
+      {"background", 100, 140, 0},
+  };
+  for (const HitCase& hit : cases) EXPECT_EQ(skin_.ElementAt(hit.x, hit.y), hit.expected) << hit.what;
+}
+
+TEST_F(RoutingTest, ResizeGripCornersNeverReportAnElement) {
+  Skin(true, true);
+  int number = Add("S", {0, 0, kWidth, kHeight}).GetIndex();
+  ASSERT_EQ(skin_.ElementAt(100, 100), number);
+  const HitCase cases[] = {
+      {"bottom-right grip", kWidth - 5, kHeight - 5, 0},
+      {"bottom-left grip", 5, kHeight - 5, 0},
+      {"beside the bottom-left grip", 8, kHeight - 5, number},
+      {"above the bottom-right grip", kWidth - 5, kHeight - 7, number},
+  };
+  for (const HitCase& hit : cases) {
+    EXPECT_EQ(skin_.ElementAt(hit.x, hit.y), hit.expected) << hit.what;
+  }
+  skin_.ElementAt(100, 100);
+  skin_.ElementAt(kWidth - 5, kHeight - 5);
+  EXPECT_EQ(skin_.GetHotElement(), number) << "the grip keeps the hot element";
+}
+
+TEST_F(RoutingTest, HoverLeavesTheOldElementBeforeEnteringTheNew) {
+  Skin(false);
+  Add("A", {10, 10, 60, 60});
+  Add("B", {100, 10, 150, 60});
+  Send(WM_MOUSEMOVE, 20, 20);
+  Send(WM_MOUSEMOVE, 30, 30);  // within A: no hover or leave
+  Send(WM_MOUSEMOVE, 120, 20);
+  Send(WM_MOUSEMOVE, 180, 100);  // background
+  EXPECT_EQ(Only({"hover", "leave"}),
+            (std::vector<std::string>{"A:hover", "A:leave", "B:hover", "B:leave"}));
+  EXPECT_EQ(Only({"move"}), (std::vector<std::string>{"A:move", "A:move", "B:move"}));
+}
+
+TEST_F(RoutingTest, CaptureReceivesEveryMouseMessage) {
+  Skin(false);
+  int a = Add("A", {10, 10, 60, 60}).GetIndex();
+  Add("B", {100, 10, 150, 60});
+  SetCapturedElement(window_, a);
+  Send(WM_MOUSEMOVE, 120, 20);
+  Send(WM_LBUTTONDOWN, 120, 20, MK_LBUTTON);
+  Send(WM_MOUSEWHEEL, 120, 20);
+  Send(WM_LBUTTONUP, 120, 20);
+  EXPECT_EQ(log_, (std::vector<std::string>{"A:move", "A:down", "A:wheel", "A:up"}));
+  ClearCapturedElement(window_);
+  log_.clear();
+  Send(WM_MOUSEMOVE, 120, 20);
+  EXPECT_EQ(Only({"move"}), std::vector<std::string>{"B:move"});
+}
+
+TEST_F(RoutingTest, PressOnAFocusableElementMovesTheFocus) {
+  Skin(false);
+  int first = Add("F1", {10, 10, 60, 60}, {true}).GetIndex();
+  int second = Add("F2", {100, 10, 150, 60}, {true}).GetIndex();
+  Add("L", {10, 80, 60, 120});  // a label: not focusable
+  Send(WM_MOUSEMOVE, 20, 20);
+  Send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
+  EXPECT_EQ(skin_.GetFocusElement(), first);
+  log_.clear();
+  Send(WM_MOUSEMOVE, 120, 20);
+  Send(WM_LBUTTONDOWN, 120, 20, MK_LBUTTON);
+  EXPECT_EQ(skin_.GetFocusElement(), second);
+  EXPECT_EQ(Only({"focus", "blur"}), (std::vector<std::string>{"F1:blur", "F2:focus"}));
+  Send(WM_MOUSEMOVE, 20, 100);
+  Send(WM_LBUTTONDOWN, 20, 100, MK_LBUTTON);
+  EXPECT_EQ(skin_.GetFocusElement(), second) << "a label does not take the focus";
+}
+
+TEST_F(RoutingTest, ClickRoutineRunsOnReleaseOfTheFocusedElement) {
+  Skin(false);
+  ProbeElement& button = Add("B", {10, 10, 60, 60}, {true});
+  std::vector<int> clicks;
+  button.SetOnClick([&](RoutineArgs args) {
+    clicks.push_back(args[0]);
+    return 1;
+  });
+  Send(WM_MOUSEMOVE, 20, 20);
+  Send(WM_LBUTTONDOWN, 20, 20, MK_LBUTTON);
+  Send(WM_LBUTTONUP, 20, 20);
+  EXPECT_EQ(clicks, std::vector<int>{button.GetIndex()});
+  EXPECT_EQ(Only({"up", "beforeclick"}), (std::vector<std::string>{"B:up", "B:beforeclick"}));
+}
+
+TEST_F(RoutingTest, TabMovesTheFocusOnKeyUpAndSkipsDisabledElements) {
+  Skin(false);
+  int first = Add("F1", {10, 10, 30, 30}, {true}).GetIndex();
+  Add("F2", {40, 10, 60, 30}, {true, true});  // disabled itself
+  int parent = Add("P", {70, 10, 130, 60}, {false, true}).GetIndex();
+  Add("F3", {80, 20, 100, 40}, {true, false, parent});  // inside a disabled parent
+  int fourth = Add("F4", {140, 10, 160, 30}, {true}).GetIndex();
+  EXPECT_EQ(skin_.SetFocusElement(2), 0) << "disabled";
+  EXPECT_EQ(skin_.SetFocusElement(parent), 0) << "not focusable";
+  ASSERT_EQ(skin_.SetFocusElement(first), 1);
+  SendMessageA(window_, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(skin_.GetFocusElement(), first) << "not on key down";
+  SendMessageA(window_, WM_KEYUP, VK_TAB, 0);
+  EXPECT_EQ(skin_.GetFocusElement(), fourth);
+  SendMessageA(window_, WM_KEYUP, VK_TAB, 0);
+  EXPECT_EQ(skin_.GetFocusElement(), first) << "wraps to the first focusable element";
+  EXPECT_EQ(SendMessageA(window_, kMsgGetFocusElement, 0, 0), first);
+  Routine focus_next = skin_.MethodRoutine(WindowMethod::kFocusNext);
+  EXPECT_EQ(RoutineCall(focus_next, {}), 1);
+  EXPECT_EQ(skin_.GetFocusElement(), fourth) << "the same move, run as a routine";
+  EXPECT_EQ(RoutineCall(skin_.MethodRoutine(WindowMethod::kSetFocusElement), {2, 99, 99}), 0) << "extra words ignored";
+}
+
+TEST_F(RoutingTest, DraggingStartsFromTheBackgroundOrALabelButNotFromAButton) {
+  Skin(false);
+  Add("L", {10, 10, 60, 60});
+  Add("B", {100, 10, 150, 60}, {true});
+  struct DragCase {
+    const char* what;
+    int x, y;
+    int drags;
+  } cases[] = {{"label", 20, 20, 1}, {"button", 120, 20, 0}, {"background", 100, 120, 1}};
+  for (const DragCase& drag : cases) {
+    HostLogOf(window_).caption_drags = 0;
+    Send(WM_MOUSEMOVE, drag.x, drag.y);
+    Send(WM_LBUTTONDOWN, drag.x, drag.y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, drag.x + 5, drag.y + 5, MK_LBUTTON);
+    Send(WM_LBUTTONUP, drag.x + 5, drag.y + 5);
+    EXPECT_EQ(HostLogOf(window_).caption_drags, drag.drags) << drag.what;
+  }
+}
+
+TEST_F(RoutingTest, RightButtonRoutinesGetTheElementOrTheWindow) {
+  Skin(false);
+  ProbeElement& element = Add("A", {10, 10, 60, 60});
+  std::vector<std::vector<RoutineWord>> calls;
+  Routine record = [&](RoutineArgs args) {
+    calls.push_back({args[0], args[1], args[2]});
+    return 1;
+  };
+  element.SetOnRightDown(record);
+  skin_.SetOnRightUp(record);
+  Send(WM_MOUSEMOVE, 20, 30);
+  Send(WM_RBUTTONDOWN, 20, 30);
+  Send(WM_RBUTTONUP, 20, 30);  // the element has no right-up routine: nothing
+  Send(WM_MOUSEMOVE, 100, 100);
+  Send(WM_RBUTTONDOWN, 100, 100);  // the window has no right-down routine: nothing
+  Send(WM_RBUTTONUP, 100, 100);
+  EXPECT_EQ(calls, (std::vector<std::vector<RoutineWord>>{{element.GetIndex(), 20, 30}, {ToWord(window_), 100, 100}}));
+  element.answer = 0;  // an element that refuses the message stops the routine
+  calls.clear();
+  Send(WM_MOUSEMOVE, 20, 30);
+  EXPECT_EQ(Send(WM_RBUTTONDOWN, 20, 30), 0);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RoutingTest, TheBorderOfAResizableWindowResizesAndItsInsideDrags) {
+  Skin(true, true);  // frame width 3
+  Add("L", {50, 50, 100, 100});
+  struct ZoneCase {
+    const char* what;
+    int x, y;
+    WPARAM command;  // 0: a drag
+  } cases[] = {
+      {"left edge", 1, 60, SC_SIZE + 1},         {"right edge", kWidth - 2, 60, SC_SIZE + 2},
+      {"top edge", 60, 1, SC_SIZE + 3},          {"bottom edge", 60, kHeight - 2, SC_SIZE + 6},
+      {"top-left corner", 2, 2, SC_SIZE + 4},    {"bottom-right corner", kWidth - 2, kHeight - 2, SC_SIZE + 8},
+      {"inside, background", 30, 30, 0},         {"inside, on a label", 60, 60, 0},
+  };
+  for (const ZoneCase& zone : cases) {
+    HostLog& log = HostLogOf(window_);
+    log.size_command = 0;
+    log.caption_drags = 0;
+    Send(WM_MOUSEMOVE, zone.x, zone.y);
+    Send(WM_LBUTTONDOWN, zone.x, zone.y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, zone.x, zone.y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, zone.x, zone.y);
+    EXPECT_EQ(log.size_command, zone.command) << zone.what;
+    EXPECT_EQ(log.caption_drags, zone.command ? 0 : 1) << zone.what;
+  }
+}
+
+TEST_F(RoutingTest, ARoutineThatReturnsZeroStopsTheKey) {
+  Skin(false);
+  int number = Add("F", {10, 10, 30, 30}, {true}).GetIndex();
+  skin_.SetFocusElement(number);
+  skin_.SetOnKeyDown([](RoutineArgs args) { return args[1] == 'Q' ? 0 : 1; });
+  log_.clear();
+  EXPECT_EQ(SendMessageA(window_, WM_KEYDOWN, 'Q', 0), 0);
+  SendMessageA(window_, WM_KEYDOWN, 'W', 0);
+  EXPECT_EQ(Only({"keydown"}), std::vector<std::string>{"F:keydown"});
+}
+
+TEST_F(RoutingTest, WindowPositionChangesHonourNoSizeAndNoMove) {
+  Skin(false);
+  ShowWindow(window_, SW_SHOWNA);  // sizing routines run for visible windows
+  std::vector<std::string> calls;
+  skin_.SetOnSizing([&](RoutineArgs args) {
+    calls.push_back("size " + std::to_string(args[1]) + "x" + std::to_string(args[2]));
+    return 1;
+  });
+  skin_.SetOnMoving([&](RoutineArgs args) {
+    calls.push_back("move " + std::to_string(args[1]) + "," + std::to_string(args[2]));
+    return 1;
+  });
+  SetWindowPos(window_, nullptr, 150, 160, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SIZE size = skin_.LogicalSize();
+  EXPECT_EQ(size.cx, kWidth);
+  EXPECT_EQ(size.cy, kHeight);
+  SetWindowPos(window_, nullptr, 0, 0, 220, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(skin_.LogicalSize().cx, 220);
+  EXPECT_EQ(calls, (std::vector<std::string>{"move 150,160", "size 220x170"}));
+}
+
+TEST_F(RoutingTest, NumbersFromOutsideAreCheckedAndFindNothing) {
+  Skin(false);
+  Add("A", {10, 10, 60, 60}, {true});
+  EXPECT_EQ(SendElementMessage(0, window_, WM_USER, 0, 0), 0);
+  EXPECT_EQ(SendElementMessage(99, window_, WM_USER, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(window_, kMsgSetFocusElement, 99, 0), 0);
+  EXPECT_EQ(SendMessageA(window_, kMsgSetFocusElement, static_cast<WPARAM>(-5), 0), 0);
+  SetCapturedElement(window_, 77);  // a stale capture: messages go nowhere, nothing breaks
+  EXPECT_EQ(SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20)), 0);
+  ClearCapturedElement(window_);
+
+  HWND plain = CreateTestWindow(50, 50);
+  SetPropA(plain, "Fc_lbID", reinterpret_cast<HANDLE>(12345));  // a number another process could set
+  EXPECT_EQ(SkinWindow::FromHandle(plain), nullptr);
+  EXPECT_EQ(SendElementMessage(1, plain, WM_USER, 0, 0), 0);
+  SetPropA(plain, "Fc_lbID", reinterpret_cast<HANDLE>(1));  // someone else's record
+  EXPECT_EQ(SkinWindow::FromHandle(plain), nullptr);
+  EXPECT_EQ(SendElementMessage(1, plain, WM_USER, 0, 0), 0);
+  RemovePropA(plain, "Fc_lbID");
+  DestroyWindow(plain);
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// SkinWindow's state and its window-level operations.
+#include "ui/window/skin_window.h"
+
+#include <algorithm>
+
+namespace {
+
+int CALLBACK MarkFontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FontInstalled(const ::Text& face) {
+  LOGFONTA font = {};
+  font.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  HDC dc = GetDC(nullptr);
+  bool found = false;
+  EnumFontFamiliesExA(dc, &font, MarkFontFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+LPCSTR StandardCursorName(int number) {
+  static const LPCSTR kCursors[] = {IDC_CROSS,  IDC_HELP,   IDC_IBEAM, IDC_NO,       IDC_SIZEALL, IDC_SIZENESW,
+                                    IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,    IDC_HAND};
+  if (number >= 1 && number <= 12) return kCursors[number - 1];
+  return IDC_APPSTARTING;
+}
+
+}  // namespace
+
+SkinWindow::SkinWindow() = default;
+
+SkinWindow::~SkinWindow() {
+  Release();
+  if (!class_name_.empty()) UnregisterClassA(class_name_.c_str(), GetModuleHandleA(nullptr));
+}
+
+void SkinWindow::ResetState() {
+  ::Text class_name = std::move(class_name_);
+  HCURSOR cursor = cursor_;
+  owner_ = window_ = nullptr;
+  record_number_ = 0;
+  restore_to_maximized_ = maximized_ = minimized_ = false;
+  picture_.clear();
+  picture_mode_ = 0;
+  picture_nine_slice_ = false;
+  picture_skin_.Clear();
+  background_colour_ = kNoColour;
+  background_alpha_ = 255;
+  background_ = Buffer();
+  composite_ = Buffer();
+  previous_hot_ = hot_ = focused_ = 0;
+  tracking_armed_ = resizable_ = false;
+  border_colour_ = 0;
+  draggable_ = true;
+  frame_width_ = 0;
+  follow_owner_ = false;
+  attached_slot_ = 0;
+  caption_font_ = "宋体";
+  caption_colour_ = 0xffffff;
+  caption_size_ = 14;
+  caption_style_ = 0;
+  caption_glow_ = false;
+  caption_glow_colour_ = 0;
+  needs_recompose_ = embedded_ = reparented_ = modal_ = false;
+  on_create_ = on_close_ = on_sizing_ = on_moving_ = on_skin_button_ = on_menu_button_ = Routine();
+  show_effect_ = close_effect_ = 0;
+  layered_ = frame_ = smooth_corners_ = thin_frame_ = false;
+  max_bounds_set_ = false;
+  max_bounds_ = {};
+  logical_width_ = logical_height_ = 0;
+  growing_ = false;
+  fade_alpha_ = fade_step_alpha_ = 0;
+  fading_ = false;
+  clip_frame_ = clip_corner_ = 0;
+  fade_source_ = Buffer();
+  caption_drag_started_ = first_show_pending_ = false;
+  show_caption_ = true;
+  caption_rect_ = {};
+  caption_strip_ = Buffer();
+  caption_strip_rect_ = {};
+  icon_.clear();
+  if (cursor) DestroyCursor(cursor);
+  cursor_ = nullptr;
+  background_ready_ = closing_ = press_may_drag_ = false;
+  caption_button_style_ = 0;
+  disabled_windows_.clear();
+  decorations_.clear();
+  routine_cache_.clear();
+  previous_proc_ = nullptr;
+  ResetElement();
+  class_name_ = std::move(class_name);
+}
+
+WindowRecord* SkinWindow::OwnRecord() const {
+  WindowRecord* record = WindowRegistry::Instance().At(record_number_);
+  return record && !record->free && record->window == window_ && window_ ? record : nullptr;
+}
+
+SkinWindow* SkinWindow::FromHandle(HWND window) {
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  return record ? record->object : nullptr;
+}
+
+Routine SkinWindow::MethodRoutine(WindowMethod method) {
+  for (const auto& [cached, routine] : routine_cache_)
+    if (cached == method) return routine;
+  Routine routine = [this, method](RoutineArgs args) -> RoutineWord {
+    switch (method) {
+      case WindowMethod::kClose: return Close();
+      case WindowMethod::kCloseIfOpen: CloseIfOpen(); return 0;
+      case WindowMethod::kMaximize: Maximize(); return 0;
+      case WindowMethod::kMinimize: Minimize(); return 0;
+      case WindowMethod::kRestore: Restore(); return 0;
+      case WindowMethod::kFocusNext: return FocusNext();
+      case WindowMethod::kSetFocusElement: return SetFocusElement(args[0]);
+      case WindowMethod::kRedraw: Redraw(args[0] != 0, args[1] != 0); return 0;
+      case WindowMethod::kPresentElement: PresentElement(args[0]); return 0;
+    }
+    return 0;
+  };
+  routine_cache_.emplace_back(method, routine);
+  return routine;
+}
+
+int SkinWindow::LiveWindowCount() { return WindowRegistry::Instance().LiveModalCount(); }
+
+SIZE SkinWindow::LogicalSize() const {
+  if (logical_width_ && logical_height_) return SIZE{logical_width_, logical_height_};
+  RECT client = {};
+  if (window_) GetClientRect(window_, &client);
+  return SIZE{client.right, client.bottom};
+}
+
+int SkinWindow::Close() {
+  if (!window_) return 0;
+  if (modal_) return PostMessageA(window_, WM_NULL, 0, 0);
+  return PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void SkinWindow::CloseIfOpen() {
+  if (window_) Close();
+}
+
+void SkinWindow::Maximize() {
+  if (!window_) return;
+  PostMessageA(window_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  maximized_ = true;
+}
+
+void SkinWindow::Minimize() {
+  if (!window_) return;
+  PostMessageA(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  minimized_ = true;
+}
+
+void SkinWindow::Restore() {
+  if (!window_) return;
+  restore_to_maximized_ = false;
+  PostMessageA(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (!minimized_) maximized_ = false;
+  minimized_ = false;
+}
+
+int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
+                          std::optional<int> height) {
+  if (!window_) return 0;
+  RECT rect = {};
+  GetWindowRect(window_, &rect);
+  if (HWND parent = GetParent(window_); parent && (GetWindowLongA(window_, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return SetWindowPos(window_, nullptr, x.value_or(rect.left), y.value_or(rect.top),
+                      width.value_or(rect.right - rect.left), height.value_or(rect.bottom - rect.top),
+                      SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
+int SkinWindow::SetLayered(bool on) {
+  if (!window_) return 0;
+  LONG_PTR extended = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+  extended = on ? (extended | WS_EX_LAYERED) : (extended & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, extended);
+  WriteProperty(window_, window_property::kLayered, on ? 1 : 0);
+  layered_ = on;
+  return 1;
+}
+
+int SkinWindow::SetPictureMode(int mode, bool redraw) {
+  picture_mode_ = mode;
+  if (redraw && window_) Redraw(true, false);
+  return 1;
+}
+
+Text SkinWindow::CaptionFontFace() const { return caption_font_; }
+
+void SkinWindow::SetCaptionFont(std::optional<::Text> name, std::optional<COLORREF> colour, std::optional<int> size,
+                                std::optional<int> style, std::optional<int> glow,
+                                std::optional<COLORREF> glow_colour, bool redraw) {
+  if (name) {
+    if (FontInstalled(*name)) {
+      caption_font_ = *name;
+    } else if (FontInstalled("微软雅黑")) {
+      caption_font_ = "微软雅黑";
+    } else {
+      caption_font_ = "宋体";
+    }
+  }
+  if (colour) caption_colour_ = *colour;
+  if (size) caption_size_ = *size;
+  if (style) caption_style_ = *style;
+  if (glow) caption_glow_ = *glow != 0;
+  if (glow_colour) caption_glow_colour_ = *glow_colour;
+  if (redraw && window_) DrawCaption(false);
+}
+
+void SkinWindow::ApplyDefaultCaptionFont() {
+  // White 13-pixel text with a grey glow; without the preferred family, bold in the fallback.
+  bool preferred = FontInstalled("微软雅黑");
+  SetCaptionFont(preferred ? "微软雅黑" : "宋体", 0xffffff, 13, preferred ? 0 : 1, 1, 0x808080, false);
+}
+
+void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alpha, std::optional<ByteSet> picture,
+                               std::optional<int> mode, bool fade, std::optional<int> fade_interval) {
+  if (colour) background_colour_ = *colour;
+  if (alpha) background_alpha_ = *alpha;
+  if (picture) {
+    StorePicture(*picture);
+    if (!layered_ && !picture_nine_slice_) FlattenPicture(2000, true);
+  }
+  if (mode) picture_mode_ = *mode;
+  if (!window_) return;
+  if (embedded_) {
+    needs_recompose_ = true;
+    if (layered_) PostMessageA(window_, WM_PAINT, 0, 0);
+    else InvalidateRect(window_, nullptr, FALSE);
+    return;
+  }
+  if (!fade) {
+    Redraw(true, false);
+    if (!layered_) {
+      if (WindowRecord* record = OwnRecord()) {
+        std::vector<HWND> children = record->children;
+        for (HWND child : children) {
+          SendMessageA(child, kMsgNeedsRecompose, 0, 0);
+          InvalidateRect(child, nullptr, FALSE);
+        }
+      }
+    }
+    return;
+  }
+  StopFade();
+  fade_source_ = background_.Copy();
+  if (!fade_source_) {  // nothing shown yet to fade from
+    Redraw(true, false);
+    return;
+  }
+  Redraw(false, false);
+  StartFade(fade_interval.value_or(60));
+}
+
+void SkinWindow::SetSkinMenuRoutines(Routine menu, Routine skin) {
+  on_menu_button_ = std::move(menu);
+  if (skin) on_skin_button_ = std::move(skin);
+}
+
+void SkinWindow::FireMouseEnter(RoutineWord value) {
+  RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kMouseEnter)), {value});
+}
+
+void SkinWindow::FireMouseLeave(RoutineWord value) {
+  RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kMouseLeave)), {value});
+}
+
+int SkinWindow::ExcludeElements(HDC dc) {
+  WindowRecord* record = OwnRecord();
+  if (!record) return 0;
+  int count = 0;
+  for (const ElementRecord& entry : record->elements) {
+    if (entry.free || !entry.effective_visible) continue;
+    ExcludeClipRect(dc, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom);
+    ++count;
+  }
+  return count;
+}
+
+int SkinWindow::ClipToElements(HDC dc) {
+  WindowRecord* record = OwnRecord();
+  if (!record) return 0;
+  GdiRegion area(CreateRectRgn(0, 0, 0, 0));
+  int count = 0;
+  for (const ElementRecord& entry : record->elements) {
+    if (entry.free || entry.parent != 0) continue;
+    area.Combine(GdiRegion::Rect(entry.rect), RGN_OR);
+    ++count;
+  }
+  ExtSelectClipRgn(dc, area.get(), RGN_AND);
+  return count;
+}
+
+int SkinWindow::AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
+                                std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  SIZE client = LogicalSize();
+  Decoration decoration{StateImage(), ByteSet(), RECT{x.value_or(0), y.value_or(0), width.value_or(client.cx),
+                                                      height.value_or(client.cy)},
+                        alpha, true};
+  if (nine_slice) decoration.slices.Load(picture);
+  else decoration.picture = picture;
+  decorations_.push_back(std::move(decoration));
+  if (redraw && window_) Redraw(true, false);
+  return static_cast<int>(decorations_.size());
+}
+
+int SkinWindow::AddDecoration(const ByteSet& picture, std::optional<int> x, std::optional<int> y,
+                              std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  return AddDecorationOf(picture, true, x, y, width, height, alpha, redraw);
+}
+
+int SkinWindow::AddDecorationImage(const ByteSet& picture, std::optional<int> x, std::optional<int> y,
+                                   std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
+  return AddDecorationOf(picture, false, x, y, width, height, alpha, redraw);
+}
+
+int SkinWindow::SetDecoration(int number, std::optional<int> x, std::optional<int> y, std::optional<int> width,
+                              std::optional<int> height, bool redraw) {
+  if (number < 1 || number > static_cast<int>(decorations_.size())) return 0;
+  RECT& rect = decorations_[number - 1].rect;
+  rect = RECT{x.value_or(rect.left), y.value_or(rect.top), width.value_or(rect.right), height.value_or(rect.bottom)};
+  if (redraw && window_) Redraw(true, false);
+  return 1;
+}
+
+int SkinWindow::FreeAttachedSlot(HWND owner) {
+  WindowRecord* record = WindowRegistry::Instance().Of(owner);
+  if (!record) return 0;
+  for (size_t i = 0; i < record->attached.size(); ++i)
+    if (record->attached[i].free) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int SkinWindow::IsTransparentAt(int x, int y) { return composite_ && composite_.PixelAt(x, y) == 0 ? 1 : 0; }
+
+BufferPixel SkinWindow::PixelAt(int x, int y) {
+  if (EmbeddedInLayeredParent()) ComposeWith(ComposeRequest{});  // its image lives in the parent's
+  return composite_.PixelAt(x, y);
+}
+
+RECT SkinWindow::GetContentRect() {
+  SIZE size = LogicalSize();
+  return RECT{frame_width_, frame_width_, size.cx - frame_width_, size.cy - frame_width_};
+}
+
+int SkinWindow::SetWindowCursor(int standard_cursor) {
+  if (!window_) return 0;
+  HCURSOR cursor = LoadCursor(nullptr, StandardCursorName(standard_cursor));
+  if (!cursor) return 0;
+  SetClassLongPtrA(window_, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  SetCursor(cursor);
+  return 1;  // shared system cursors are never destroyed
+}
+
+int SkinWindow::SetWindowCursor(const ::Text& file_name) {
+  if (!window_) return 0;
+  HCURSOR cursor = LoadCursorFromFileA(file_name.c_str());
+  if (!cursor) return 0;
+  SetClassLongPtrA(window_, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  SetCursor(cursor);
+  if (cursor_) DestroyCursor(cursor_);
+  cursor_ = cursor;  // owned: destroyed when replaced or released
+  return 1;
+}
+
+int SkinWindow::TopMost(std::optional<int> on) {
+  if (!window_) return 0;
+  if (!on) return (GetWindowLongPtrA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0;
+  if (embedded_) return 0;
+  SetWindowPos(window_, *on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return *on ? 1 : 0;
+}
+
+void SkinWindow::SetMaximizeBounds(int x, int y, std::optional<int> width, std::optional<int> height) {
+  RECT work = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  max_bounds_set_ = true;
+  max_bounds_ = RECT{x, y, width.value_or(work.right - work.left), height.value_or(work.bottom - work.top)};
+}
+
+POINT SkinWindow::CursorOffset() const {
+  POINT cursor = {};
+  RECT rect = {};
+  GetCursorPos(&cursor);
+  if (window_) GetWindowRect(window_, &rect);
+  return POINT{cursor.x - rect.left, cursor.y - rect.top};
+}
+
+int SkinWindow::MouseX() const { return CursorOffset().x; }
+int SkinWindow::MouseY() const { return CursorOffset().y; }
+
+void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
+  int old = focused_;
+  focused_ = number;
+  WindowRecord* record = OwnRecord();
+  ElementRecord* old_entry = record ? record->LiveElement(old) : nullptr;
+  if (old > 0 && old_entry && (!notify_old_only_if_focusable || old_entry->focusable))
+    SendElementMessage(old, window_, WM_KILLFOCUS, 0, 0);
+  SendElementMessage(number, window_, WM_SETFOCUS, 1, 0);
+}
+
+int SkinWindow::SetFocusElement(int number) {
+  WindowRecord* record = OwnRecord();
+  ElementRecord* entry = record ? record->LiveElement(number) : nullptr;
+  if (!entry || entry->disabled || !entry->focusable) return 0;
+  SetFocusTo(number, false);
+  return 1;
+}
+
+int SkinWindow::FocusNext() {
+  WindowRecord* record = OwnRecord();
+  if (!record) return 0;
+  auto can_focus = [record](int number) {
+    const ElementRecord* entry = record->LiveElement(number);
+    if (!entry || !entry->focusable || !entry->effective_visible || entry->disabled) return false;
+    const ElementRecord* parent = record->LiveElement(entry->parent);
+    return !(parent && parent->disabled);
+  };
+  int count = record->ElementCount();
+  for (int step = 1; step <= count; ++step) {
+    int number = (std::max(focused_, 0) + step - 1) % count + 1;
+    if (number != focused_ && can_focus(number)) {
+      SetFocusTo(number, false);
+      return 1;
+    }
+  }
+  return 0;
+}

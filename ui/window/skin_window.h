@@ -1,0 +1,377 @@
+#pragma once
+// The skinned window: a real top-level window whose whole appearance is drawn by the
+// toolkit (background, frame, icon, caption and every drawn element) and whose input is
+// routed to the drawn elements.
+//
+// Operations are spread over source files by concern: skin_window.cpp (state and window
+// operations), window_creation.cpp (CreateOn, CreateNew, CreateChildOn, Release),
+// message_router.cpp (HandleMessage and the mouse and keyboard routing), compositor.cpp
+// (background, caption, composition and presentation).
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "draw/graphics.h"
+#include "draw/font.h"
+#include "draw/text.h"
+#include "ui/controls/routine.h"
+#include "ui/controls/ui_element.h"
+#include "ui/window/buffer.h"
+#include "ui/window/window_registry.h"
+
+constexpr int kNoColour = -1;
+constexpr UINT_PTR kFadeTimerId = 768;
+
+// Options shared by the three creation operations, with their defaults.
+struct SkinOptions {
+  HWND owner = nullptr;
+  ByteSet picture;  // PNG; kept for the picture painter
+  int picture_mode = 0;
+  int background_colour = kNoColour;  // COLORREF or kNoColour
+  std::optional<int> background_alpha;  // default 255 (0 for an embedded child); modulo 256 in blends
+  bool draggable = true;
+  bool resizable = false;
+  bool click_through = false;
+  bool follow_owner = false;
+  bool layered = true;
+  bool frame = false;
+  COLORREF border_colour = 0;
+  bool smooth_corners = false;
+  int show_effect = 0;
+  int close_effect = 0;
+  bool show_caption = true;
+  ByteSet icon;
+  int caption_buttons = 0;
+  int caption_button_style = 0;
+  bool thin_frame = false;
+  StateImage skin;  // with an image: its border is the frame, its corners the window's
+};
+
+struct CreateNewOptions : SkinOptions {
+  std::optional<int> x, y;  // absent: centred on the owner, else on the screen
+  int width = 420;
+  int height = 300;
+  bool register_class = true;
+  Text caption;
+  bool modal = false;
+  Routine on_create;  // (window) on WM_CREATE
+  bool topmost = false;
+  bool show_in_taskbar = false;
+};
+
+// What ComposeWindow composes: the whole window, or only a dirty rectangle.
+struct ComposeRequest {
+  HDC fade_source = nullptr;      // old background blended under the new one
+  std::optional<int> alpha;       // alpha of the background blend, default 255
+  int element = 0;                // with partial: the element whose rectangle is dirty
+  bool partial = false;
+  std::optional<RECT> dirty;      // partial from a rectangle
+};
+
+// Window operations that can be handed out as routines (MethodRoutine).
+enum class WindowMethod {
+  kClose,            // ()
+  kCloseIfOpen,      // ()
+  kMaximize,         // ()
+  kMinimize,         // ()
+  kRestore,          // ()
+  kFocusNext,        // () -> 1 when the focus moved
+  kSetFocusElement,  // (element number) -> 1, or 0
+  kRedraw,           // (present, repaint elements)
+  kPresentElement,   // (element number)
+};
+
+class SkinWindow : public UiElement {
+ public:
+  SkinWindow();
+  ~SkinWindow() override;  // releases without sending messages
+  SkinWindow(const SkinWindow&) = delete;
+  SkinWindow& operator=(const SkinWindow&) = delete;
+
+  // --- creation (window_creation.cpp) ---
+  HWND CreateOn(HWND window, const SkinOptions& options = {});
+  // Returns the new window; a modal window returns only after it has closed.
+  HWND CreateNew(const CreateNewOptions& options = {});
+  HWND CreateChildOn(HWND window, HWND parent, const SkinOptions& options = {});
+  void BindHandle(HWND window);
+  // Restores the window procedure, clears the window's properties and timers, frees the
+  // buffers and the record and resets the object. Sends no messages.
+  void Release();
+  void RunMessageLoop();
+
+  // --- message routing (message_router.cpp) ---
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+  int ElementAt(int x, int y);
+  void RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT RouteMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnLeftDoubleClick(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnRightDown(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnRightUp(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnRightDoubleClick(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void NotifyResized(HWND window, WPARAM wparam, LPARAM lparam);
+  void NotifyMoved(HWND window, WPARAM wparam, LPARAM lparam);
+  void BeginDragOrResize(HWND window, LPARAM lparam);
+  void UpdateBorderCursor(HWND window, LPARAM lparam);
+  int OnCloseRequest(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  int OnShowWindow(HWND window, WPARAM shown, LPARAM status);
+  void OnAccelerator(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  // --- focus ---
+  int SetFocusElement(int number);
+  int GetFocusElement() const { return focused_; }
+  int IsFocusElement(int number) const { return number > 0 && number == focused_; }
+  int FocusNext();
+  int GetHotElement() const { return hot_; }
+
+  // --- window operations (skin_window.cpp) ---
+  int Close();
+  void CloseIfOpen();
+  void Maximize();
+  void Minimize();
+  void Restore();
+  int IsMaximized() const { return maximized_; }
+  int IsMinimized() const { return minimized_; }
+  int SetBounds(std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
+  int SetLayered(bool on);
+  int IsLayered() const { return layered_; }
+  int SetPictureMode(int mode = 0, bool redraw = false);
+  void SetCaptionFont(std::optional<::Text> name = std::nullopt, std::optional<COLORREF> colour = std::nullopt,
+                      std::optional<int> size = std::nullopt, std::optional<int> style = std::nullopt,
+                      std::optional<int> glow = std::nullopt, std::optional<COLORREF> glow_colour = std::nullopt,
+                      bool redraw = false);
+  void SetBackground(std::optional<int> colour = std::nullopt, std::optional<int> alpha = std::nullopt,
+                     std::optional<ByteSet> picture = std::nullopt, std::optional<int> mode = std::nullopt,
+                     bool fade = false, std::optional<int> fade_interval = std::nullopt);
+  int BackgroundColour() const { return background_colour_; }
+  int BackgroundAlpha() const { return background_alpha_; }
+  void SetOnClose(Routine routine) { on_close_ = std::move(routine); }
+  void SetOnSizing(Routine routine) { on_sizing_ = std::move(routine); }
+  void SetOnMoving(Routine routine) { on_moving_ = std::move(routine); }
+  void SetOnResized(Routine routine) { SetOnResize(std::move(routine)); }
+  void SetOnMoved(Routine routine) { SetOnMove(std::move(routine)); }
+  void SetSkinMenuRoutines(Routine menu, Routine skin = {});
+  void FireMouseEnter(RoutineWord value);
+  void FireMouseLeave(RoutineWord value);
+  int ExcludeElements(HDC dc);
+  int ClipToElements(HDC dc);
+  HDC GetBackgroundDC() const { return background_.dc(); }
+  // Extra pictures drawn on the background after its picture, each at its own rectangle
+  // (default: the whole client area) and constant alpha. AddDecoration lays a picture out
+  // as a nine-slice skin; AddDecorationImage stretches it. Return the decoration count.
+  int AddDecoration(const ByteSet& picture, std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                    std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
+                    int alpha = 255, bool redraw = false);
+  int AddDecorationImage(const ByteSet& picture, std::optional<int> x = std::nullopt,
+                         std::optional<int> y = std::nullopt, std::optional<int> width = std::nullopt,
+                         std::optional<int> height = std::nullopt, int alpha = 255, bool redraw = false);
+  // Moves or resizes decoration `number` (1-based); 0 for a bad number.
+  int SetDecoration(int number = 1, std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
+                    std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
+                    bool redraw = false);
+  int FreeAttachedSlot(HWND owner);
+  int IsTransparentAt(int x, int y);
+  BufferPixel PixelAt(int x, int y);
+  void ApplyWindowRegion();
+  int IsVisible(HWND window) const { return IsWindowVisible(window) ? 1 : 0; }
+  RECT GetContentRect();
+  int SetWindowCursor(int standard_cursor);
+  int SetWindowCursor(const ::Text& file_name);
+  int TopMost(std::optional<int> on = std::nullopt);
+  void SetMaximizeBounds(int x, int y, std::optional<int> width = std::nullopt,
+                         std::optional<int> height = std::nullopt);
+  int MouseX() const;
+  int MouseY() const;
+  HWND Handle() const { return window_; }
+  int FrameWidth() const { return frame_width_; }
+  // Client size, or the logical size while both logical values are set.
+  SIZE LogicalSize() const;
+
+  // A routine that runs one of this window's operations with the routine's arguments;
+  // built once per operation and kept until the window is released.
+  Routine MethodRoutine(WindowMethod method);
+
+  static SkinWindow* FromHandle(HWND window);
+  // Open modal windows, -1 when there is none.
+  static int LiveWindowCount();
+
+  // --- painting (compositor.cpp) ---
+  void Redraw(bool present, bool repaint_elements);
+  void DrawBackground(Buffer& target);
+  int LayoutCaption();
+  void DrawCaption(bool keep_clip);
+  void DrawIcon(Buffer& target);
+  void StoreComposite(HDC dc);
+  int Present(bool rebuild, bool present_only);
+  void PresentPaint(HWND window);
+  void PresentFirstPaint(HWND window);
+  // Presents a composed image, or only its dirty rectangle: UpdateLayeredWindow when
+  // layered, else BitBlt.
+  void PresentImage(const Buffer& image, const RECT* dirty = nullptr);
+  void StartFade(int interval_ms = 60);
+  void FadeStep(int alpha);
+  // The composite cache (the last full composite); empty before the first compose.
+  const Buffer& CompositeCache() const { return composite_; }
+  // Replaces an element's part of the window: composes only its rectangle and presents.
+  void PresentElement(int number);
+
+ protected:
+  void OnGeometryChanged() override { SetBounds(); }
+  bool KeepsHiddenProperty() const override { return embedded_; }
+
+ private:
+  friend Buffer ComposeWindow(HWND window, const ComposeRequest& request);
+  friend void ClipElement(HWND window, int number, HDC dc, const RECT* rect);
+
+  // CreateOn's steps; an embedded child differs in a few of them.
+  HWND SkinExisting(HWND window, const SkinOptions& options, bool embedded);
+  void ResetState();
+  // This window's record, found by its number without asking the window manager.
+  WindowRecord* OwnRecord() const;
+  POINT CursorOffset() const;  // cursor position minus the window's top-left corner
+  void ApplyDefaultCaptionFont();
+  void StoreOptions(const SkinOptions& options);
+  void ComputeFrameProperties(bool smooth_corners);
+  void InstallWindowProc(HWND window);
+  int TakeRecord(HWND window);
+  void DisableOtherWindows();
+  void ReenableDisabledWindows();
+  void OnPaintMessage(HWND window, LPARAM lparam);
+  void OnFadeTimer();
+  void StopFade();
+  void OnWindowPosChanging(HWND window, WINDOWPOS* position);
+  void OnSize(HWND window, WPARAM wparam, LPARAM lparam);
+  void OnActivate(HWND window, WPARAM wparam);
+  LRESULT OnKey(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool key_up);
+  LRESULT OnButtonMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, EventKind kind);
+  LRESULT OnCustomMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
+  void OnDestroy(HWND window);
+  void OnSystemCommand(WPARAM command);
+  void SyncAttachedWindows(HWND window, std::optional<bool> shown);
+  LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  ::Text CaptionFontFace() const;
+  GdiRegion OutlineRegion(int width, int height) const;
+  void DrawFrame(Buffer& target, int width, int height);
+  void DrawPicture(Buffer& target, const GdiRegion& outline);
+  void DrawSkinAndDecorations(Buffer& target, const GdiRegion& outline);
+  void DrawDecorations(Buffer& target);
+  int AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
+                      std::optional<int> width, std::optional<int> height, int alpha, bool redraw);
+  void StorePicture(const ByteSet& picture);
+  RECT CaptionLayout();     // the caption text's layout rectangle
+  RECT CaptionPaintRect();  // everything the caption text paints, glow included
+  void StoreCaptionStrip();
+  // A non-layered window cannot show a picture's transparency: the picture fades into its
+  // average right-edge colour, which becomes the background colour.
+  void FlattenPicture(int samples, bool right_band);
+  bool HasSkinImage() const { return Skin().IsLoaded(); }
+  Buffer ComposeWith(const ComposeRequest& request);
+  // The dirty rectangle of a partial request, clamped to the window; none for a full one.
+  std::optional<RECT> DirtyRect(const ComposeRequest& request, const RECT& bounds);
+  // Blends the fade source, the background, the element buffers and the embedded child
+  // windows onto `dc`, only inside `dirty` when given.
+  void BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty);
+  HWND EmbeddingParent() const;
+  bool EmbeddedInLayeredParent() const;
+  // An embedded child of a non-layered parent shows its ancestors' backgrounds under itself.
+  void BlendAncestorBackgrounds(HDC dc);
+  void RenewCache(const Buffer& image, const RECT* dirty);
+  void ComposeAndPresent();
+  void ExcludeChildWindows(HDC dc);
+  // Paints the last composite onto a window DC (WM_PAINT, WM_ERASEBKGND).
+  void CopyCacheTo(HDC dc);
+  void SetFocusTo(int number, bool notify_old_only_if_focusable);
+
+  HWND owner_ = nullptr;
+  HWND window_ = nullptr;
+  int record_number_ = 0;
+  bool restore_to_maximized_ = false, maximized_ = false, minimized_ = false;
+  struct Decoration {
+    StateImage slices;  // nine-slice decorations
+    ByteSet picture;    // stretched decorations
+    RECT rect;          // x, y, width, height
+    int alpha;
+    bool drawn;
+  };
+  std::vector<Decoration> decorations_;
+  std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
+  ByteSet picture_;
+  int picture_mode_ = 0;
+  bool picture_nine_slice_ = false;
+  StateImage picture_skin_;  // the picture cut into nine slices, when it has guide lines
+  int background_colour_ = kNoColour;
+  int background_alpha_ = 255;
+  Buffer background_;
+  Buffer composite_;
+  int previous_hot_ = 0, hot_ = 0, focused_ = 0;
+  bool tracking_armed_ = false;
+  bool resizable_ = false;
+  COLORREF border_colour_ = 0;
+  bool draggable_ = true;
+  int frame_width_ = 0;
+  bool follow_owner_ = false;
+  int attached_slot_ = 0;
+  ::Text caption_font_ = "宋体";
+  COLORREF caption_colour_ = 0xffffff;
+  int caption_size_ = 14;
+  int caption_style_ = 0;
+  bool caption_glow_ = false;
+  COLORREF caption_glow_colour_ = 0;
+  bool needs_recompose_ = false;
+  bool embedded_ = false, reparented_ = false;
+  bool modal_ = false;
+  Routine on_create_;
+  Routine on_close_, on_sizing_, on_moving_, on_skin_button_, on_menu_button_;
+  int show_effect_ = 0, close_effect_ = 0;
+  bool layered_ = false;
+  bool frame_ = false, smooth_corners_ = false, thin_frame_ = false;
+  bool max_bounds_set_ = false;
+  RECT max_bounds_ = {};
+  int logical_width_ = 0, logical_height_ = 0;
+  bool growing_ = false;
+  int fade_alpha_ = 0;       // the next step's alpha
+  int fade_step_alpha_ = 0;  // the alpha shown now ("Fc_Jbtmd")
+  bool fading_ = false;      // "Fc_Bjjbz"
+  int clip_frame_ = 0;       // "CK_bkdkd"
+  int clip_corner_ = 0;      // "Ck_tmyjd"
+  Buffer fade_source_;
+  bool caption_drag_started_ = false, first_show_pending_ = false;
+  ::Text class_name_;
+  bool show_caption_ = true;
+  RECT caption_rect_ = {};
+  Buffer caption_strip_;
+  RECT caption_strip_rect_ = {};  // where the strip was taken: the caption text and its glow
+  ByteSet icon_;
+  HCURSOR cursor_ = nullptr;
+  bool background_ready_ = false, closing_ = false, press_may_drag_ = false;
+  int caption_button_style_ = 0;
+  std::vector<HWND> disabled_windows_;
+  WNDPROC previous_proc_ = nullptr;
+};
+
+// The compositor: blends the background, the element buffers and embedded child windows
+// into a window-sized image. The caller owns the result. Renews the composite cache.
+Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});
+// Limits a DC's clip to where element `number` may paint: its ancestors' rectangles and
+// the window's content shape (inside the frame). With `rect`, also to that rectangle.
+void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);
+// Presents a layered window's image with per-pixel alpha.
+bool UpdateLayered(HWND window, HDC source, int alpha = 255, const RECT* dirty = nullptr);
+// Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
+// scaled sizes are at least 1.
+void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
+                  int style = 0, const StringFormat* format = nullptr);
+void DrawGlowText(Buffer& target, const Text& text, const RECT& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
+                  int style = 0, const StringFormat* format = nullptr);
+// Releases every skinned window (window procedure, properties, timers, buffers) without
+// sending messages: the exit routine calls it before it destroys the toolkit's objects.
+void ReleaseSkinnedWindows();
+// Messages the toolkit forwards to the captured or focused element (empty at start-up).
+std::vector<UINT>& ForwardedMessages();
+// The window procedure of every skinned window: finds the window's object in the registry.
+LRESULT CALLBACK SkinWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
