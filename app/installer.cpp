@@ -2,6 +2,7 @@
 
 #include "app/app_window.h"
 #include "app/lifecycle.h"
+#include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
 Installer::Installer(PageBuilder build_page) : build_page_(std::move(build_page)) {}
@@ -29,6 +30,9 @@ int Installer::Main(HINSTANCE instance) {
 }
 
 void Installer::OnExit() {
+  // Windows first let go of the toolkit (procedures, properties, timers), so no message
+  // reaches an object while the objects are destroyed.
+  ReleaseSkinnedWindows();
   install_timer_.SetPeriod(0);
   procedure_.reset();
   globals_.DestroyAll();
