@@ -28,6 +28,13 @@ ByteSet RedPng(int width, int height) {
   return Png(width, height, std::vector<std::uint32_t>(static_cast<size_t>(width) * height, 0xFFFF0000));
 }
 
+// A 12 x 12 green nine-slice skin: magenta guides at columns and rows 4 and 8.
+ByteSet GreenSkinPng() {
+  std::vector<std::uint32_t> pixels(144, 0xFF00FF00);
+  for (int i : {4, 8}) pixels[1 * 12 + i] = pixels[i * 12 + 1] = 0xFFFF00FF;
+  return Png(12, 12, pixels);
+}
+
 class CompositorTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 120, kHeight = 90;
@@ -244,18 +251,25 @@ TEST_F(CompositorTest, RepaintsAndRedrawsLeaveTheBufferCountWhereItWas) {
   EXPECT_EQ(Buffer::LiveCount(), before_window) << "the window's buffers go with it";
 }
 
-TEST_F(CompositorTest, ANonLayeredWindowWithSmoothCornersGetsARoundedRegion) {
-  SkinOptions options = Opaque(0x808080);
-  options.layered = false;
-  options.frame = true;
-  options.smooth_corners = true;
-  Skin(options);
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(GetWindowRgn(window_, region), ERROR);
-  EXPECT_FALSE(PtInRegion(region, 0, 0));
-  EXPECT_TRUE(PtInRegion(region, kWidth / 2, kHeight / 2));
-  EXPECT_TRUE(PtInRegion(region, kWidth - 1, kHeight / 2));
-  DeleteObject(region);
+TEST_F(CompositorTest, ANonLayeredWindowWithSmoothCornersOrASkinGetsARoundedRegion) {
+  SkinOptions smooth = Opaque(0x808080);
+  smooth.frame = true;
+  smooth.smooth_corners = true;
+  SkinOptions skinned = Opaque(0x808080);
+  ASSERT_TRUE(skinned.skin.Load(GreenSkinPng()));
+  ASSERT_GE(skinned.skin.GetCornerSize(), 8) << "corners round enough to leave (0, 0) out";
+  for (SkinOptions options : {smooth, skinned}) {
+    options.layered = false;
+    Skin(options);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(window_, region), ERROR) << "the window has a region";
+    EXPECT_FALSE(PtInRegion(region, 0, 0));
+    EXPECT_FALSE(PtInRegion(region, kWidth - 1, kHeight - 1));
+    EXPECT_TRUE(PtInRegion(region, kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(PtInRegion(region, kWidth - 1, kHeight / 2));
+    DeleteObject(region);
+    DestroyTestWindow();
+  }
 }
 
 TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
@@ -284,13 +298,6 @@ TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
     EXPECT_EQ(Buffer::LiveCount(), buffers) << "the icon's own buffers are gone";
     DestroyTestWindow();
   }
-}
-
-// A 12 x 12 green nine-slice skin: magenta guides at columns and rows 4 and 8.
-ByteSet GreenSkinPng() {
-  std::vector<std::uint32_t> pixels(144, 0xFF00FF00);
-  for (int i : {4, 8}) pixels[1 * 12 + i] = pixels[i * 12 + 1] = 0xFFFF00FF;
-  return Png(12, 12, pixels);
 }
 
 TEST_F(CompositorTest, ASkinImageGivesTheFrameAndIsDrawnOverTheBackground) {

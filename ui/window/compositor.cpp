@@ -844,9 +844,12 @@ void SkinWindow::OnPaintMessage(HWND window, LPARAM lparam) {
 
 void SkinWindow::ApplyWindowRegion() {
   if (!window_ || layered_) return;
-  if (!(frame_ && smooth_corners_)) return;
+  int corner = 0;
+  if (HasSkinImage()) corner = Skin().GetCornerSize() - 1;  // the skin's own rounding
+  else if (frame_ && smooth_corners_) corner = 5;
+  else return;
   SIZE size = LogicalSize();
-  HRGN region = CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 5, 5);
+  HRGN region = CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, corner, corner);
   if (region && !SetWindowRgn(window_, region, TRUE)) DeleteObject(region);  // owned by the window on success
 }
 
