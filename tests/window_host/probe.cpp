@@ -21,6 +21,7 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     log.size_command = wparam;
     return 0;
   }
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_MAXIMIZE) return 0;  // stays as it is
   return DefWindowProcA(window, message, wparam, lparam);
 }
 

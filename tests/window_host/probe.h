@@ -20,7 +20,7 @@ HostLog& HostLogOf(HWND window);
 
 // A popup window at (100, 100), hidden unless `extra_style` has WS_VISIBLE (Wine takes two
 // seconds to destroy a visible window without a window manager). Its procedure never
-// starts a move loop.
+// starts a move or sizing loop and never maximises.
 HWND CreateTestWindow(int width, int height, DWORD extra_style = 0);
 WNDPROC TestWindowProc();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "draw/image.h"
 #include "probe.h"
 
 namespace {
@@ -258,6 +259,46 @@ TEST_F(RoutingTest, TheBorderOfAResizableWindowResizesAndItsInsideDrags) {
     Send(WM_LBUTTONUP, zone.x, zone.y);
     EXPECT_EQ(log.size_command, zone.command) << zone.what;
     EXPECT_EQ(log.caption_drags, zone.command ? 0 : 1) << zone.what;
+  }
+}
+
+// A 12 x 12 nine-slice skin (guides at 4 and 8); its border is 3 pixels wide.
+ByteSet SkinPng() {
+  std::vector<std::uint32_t> pixels(144, 0xFF00FF00);
+  for (int i : {4, 8}) pixels[1 * 12 + i] = pixels[i * 12 + 1] = 0xFFFF00FF;
+  Bitmap bitmap;
+  if (!bitmap.CreateBitmapFromScan0(12, 12, 48, kPixelFormat32bppArgb, pixels.data())) return {};
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+TEST_F(RoutingTest, APlainSkinnedWindowResizesFromFivePixelsAndAMaximisedOneNeitherResizesNorDrags) {
+  SkinOptions options;
+  options.background_colour = 0x808080;
+  options.layered = false;
+  options.resizable = true;
+  ASSERT_TRUE(options.skin.Load(SkinPng()));
+  ASSERT_EQ(skin_.CreateOn(window_, options), window_);
+  ASSERT_LT(skin_.FrameWidth(), 5);
+  auto press = [&](int x, int y) {
+    HostLog& log = HostLogOf(window_);
+    log.size_command = 0;
+    log.caption_drags = 0;
+    Send(WM_MOUSEMOVE, x, y);
+    Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, x, y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, x, y);
+    return log;
+  };
+  EXPECT_EQ(press(5, 60).size_command, static_cast<WPARAM>(SC_SIZE + 1)) << "x = 5 is the left zone";
+  EXPECT_EQ(press(kWidth - 5, 60).size_command, static_cast<WPARAM>(SC_SIZE + 2));
+  EXPECT_EQ(press(6, 60).caption_drags, 1) << "past the zone the background drags";
+  skin_.Maximize();
+  PumpMessages();
+  ASSERT_TRUE(skin_.IsMaximized());
+  for (POINT point : {POINT{2, 60}, POINT{60, 60}}) {
+    HostLog log = press(point.x, point.y);
+    EXPECT_EQ(log.size_command, 0u) << point.x;
+    EXPECT_EQ(log.caption_drags, 0) << point.x;
   }
 }
 

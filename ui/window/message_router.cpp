@@ -4,17 +4,17 @@
 
 #include "ui/window/skin_window.h"
 
+struct ResizeZone {
+  LPCSTR cursor;
+  WPARAM command;
+};
+
 namespace {
 
 int PointX(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
 int PointY(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
 
 RoutineWord Word(WPARAM value) { return static_cast<RoutineWord>(value); }
-
-struct ResizeZone {
-  LPCSTR cursor;
-  WPARAM command;
-};
 
 // The resize zone under (x, y), first match wins; nullptr outside every zone.
 const ResizeZone* ZoneAt(int x, int y, int width, int height, int thickness) {
@@ -228,9 +228,7 @@ void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
   if (maximized_) return;
   if (draggable_ && (on_label || (!hot && !resizable_))) return drag();
   if (!resizable_) return;
-  RECT client;
-  GetClientRect(window, &client);
-  if (const ResizeZone* zone = ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, frame_width_)) {
+  if (const ResizeZone* zone = ResizeZoneAt(window, lparam)) {
     SetCursor(LoadCursor(nullptr, zone->cursor));
     SendMessageA(window, WM_SYSCOMMAND, zone->command, 0);
     return;
@@ -240,10 +238,15 @@ void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
 
 void SkinWindow::UpdateBorderCursor(HWND window, LPARAM lparam) {
   if (!resizable_ || maximized_) return;
+  if (const ResizeZone* zone = ResizeZoneAt(window, lparam)) SetCursor(LoadCursor(nullptr, zone->cursor));
+}
+
+const ResizeZone* SkinWindow::ResizeZoneAt(HWND window, LPARAM lparam) const {
+  // A plain window drawn by a skin has no frame of its own to grab: its zones are 5 wide.
+  int thickness = !layered_ && HasSkinImage() ? 5 : frame_width_;
   RECT client;
   GetClientRect(window, &client);
-  if (const ResizeZone* zone = ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, frame_width_))
-    SetCursor(LoadCursor(nullptr, zone->cursor));
+  return ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, thickness);
 }
 
 int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {

@@ -82,6 +82,8 @@ enum class WindowMethod {
   kPresentElement,   // (element number)
 };
 
+struct ResizeZone;
+
 class SkinWindow : public UiElement {
  public:
   SkinWindow();
@@ -250,6 +252,8 @@ class SkinWindow : public UiElement {
   LRESULT OnCustomMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
   void OnDestroy(HWND window);
   void OnSystemCommand(WPARAM command);
+  // The border zone under a mouse message's point that resizes the window, nullptr outside.
+  const ResizeZone* ResizeZoneAt(HWND window, LPARAM lparam) const;
   void SyncAttachedWindows(HWND window, std::optional<bool> shown);
   LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   ::Text CaptionFontFace() const;
