@@ -160,6 +160,7 @@ TEST(ModalWindow, AWindowWithoutACloseRoutineMayClose) {
 }
 
 TEST(ModalWindow, QuitEndsTheModalLoopAndReachesTheOuterLoop) {
+  HWND other = CreateTestWindow(60, 60);
   SkinWindow box;
   CreateNewOptions options;
   options.modal = true;
@@ -174,8 +175,11 @@ TEST(ModalWindow, QuitEndsTheModalLoopAndReachesTheOuterLoop) {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     if (message.message == WM_QUIT) quit_seen = message.wParam == 7;
   EXPECT_TRUE(quit_seen);
+  EXPECT_FALSE(IsWindowEnabled(other)) << "still disabled while the modal window exists";
   DestroyWindow(window);
   EXPECT_EQ(SkinWindow::LiveWindowCount(), -1);
+  EXPECT_TRUE(IsWindowEnabled(other)) << "a modal window destroyed without closing re-enables what it disabled";
+  DestroyWindow(other);
 }
 
 TEST(ModalWindow, ANewWindowWithoutPositionIsCentredOnItsOwner) {

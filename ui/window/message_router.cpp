@@ -434,6 +434,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       }
       break;
     case WM_DESTROY:
+      ReenableDisabledWindows();  // a modal window destroyed without WM_CLOSE (its loop took WM_QUIT)
       OnDestroy(window);
       break;
     case WM_NCDESTROY: {
