@@ -3,6 +3,7 @@
 
 #include "ui/window/skin_atlas.h"
 #include "ui/window/skin_window.h"
+#include "ui/window/toolkit.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ RECT WindowRectInParent(HWND window) {
 Text NextClassName() {
   static int next = 1;
   return "ondaWindow_" + std::to_string(next++);
-}
-
-bool RegisterWindowClass(const ::Text& name) {
-  WNDCLASSEXA window_class = {};
-  window_class.cbSize = sizeof(window_class);
-  window_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  window_class.lpfnWndProc = SkinWindowProc;
-  window_class.hInstance = GetModuleHandleA(nullptr);
-  window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  window_class.lpszClassName = name.c_str();
-  return RegisterClassExA(&window_class) != 0;
 }
 
 POINT CentredPosition(HWND owner, int width, int height) {
@@ -219,7 +208,7 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   if (options.register_class || class_name_.empty()) {
     if (!class_name_.empty()) UnregisterClassA(class_name_.c_str(), GetModuleHandleA(nullptr));
     class_name_ = NextClassName();
-    if (!RegisterWindowClass(class_name_)) {
+    if (!RegisterSkinClass(GetModuleHandleA(nullptr), class_name_, SkinWindowProc)) {
       class_name_.clear();
       return nullptr;
     }
