@@ -200,6 +200,15 @@ TEST_F(CompositorTest, APartialComposeChangesNothingOutsideTheDirtyRectangle) {
   }
 }
 
+TEST_F(CompositorTest, AnElementPushedBeforeAnyFullComposeLeavesACompleteImage) {
+  Skin(Opaque(0x808080));
+  ProbeElement& element = Add({10, 10, 40, 40}, kRed);
+  ASSERT_FALSE(skin_.CompositeCache()) << "nothing composed yet";
+  skin_.PresentElement(element.GetIndex());
+  EXPECT_EQ(Pixel(20, 20), kRed);
+  EXPECT_EQ(Pixel(80, 60), 0xFF808080u) << "the background outside the element is there too";
+}
+
 TEST_F(CompositorTest, TheCrossFadeHasTenStepsOfTwentyFive) {
   Skin(Opaque(0x0000ff));  // red
   skin_.Redraw(true, false);

@@ -580,8 +580,10 @@ Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
   Buffer image(bounds.right, bounds.bottom);
   if (!image) return image;
-  std::optional<RECT> dirty = DirtyRect(request, bounds);
-  if (dirty && composite_) {
+  // Without a cache of this size there is nothing to keep outside a dirty rectangle: the
+  // whole window is composed, so the image and the new cache are complete.
+  std::optional<RECT> dirty = CacheFits(bounds) ? DirtyRect(request, bounds) : std::nullopt;
+  if (dirty) {
     GdiRegion outside = GdiRegion::Rect(bounds);
     outside.Combine(GdiRegion::Rect(*dirty), RGN_DIFF);
     SelectClipRgn(image.dc(), outside.get());
@@ -642,8 +644,12 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
   }
 }
 
+bool SkinWindow::CacheFits(const RECT& bounds) const {
+  return composite_ && composite_.width() == bounds.right && composite_.height() == bounds.bottom;
+}
+
 void SkinWindow::RenewCache(const Buffer& image, const RECT* dirty) {
-  if (dirty && composite_ && composite_.width() == image.width() && composite_.height() == image.height()) {
+  if (dirty && CacheFits(RECT{0, 0, image.width(), image.height()})) {
     BitBlt(composite_.dc(), dirty->left, dirty->top, dirty->right - dirty->left, dirty->bottom - dirty->top,
            image.dc(), dirty->left, dirty->top, SRCCOPY);
   } else {
@@ -733,8 +739,8 @@ void SkinWindow::PresentElement(int number) {
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
   std::optional<RECT> dirty = DirtyRect(request, bounds);
   if (!dirty || IsRectEmpty(&*dirty)) return;
-  if (!composite_ || composite_.width() != bounds.right || composite_.height() != bounds.bottom) {
-    PresentImage(ComposeWith(request), &*dirty);
+  if (!CacheFits(bounds)) {
+    PresentImage(ComposeWith(request));  // composes the whole window
     return;
   }
   // The cache already holds everything outside the dirty rectangle: compose into it.

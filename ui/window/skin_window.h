@@ -282,6 +282,8 @@ class SkinWindow : public UiElement {
   bool EmbeddedInLayeredParent() const;
   // An embedded child of a non-layered parent shows its ancestors' backgrounds under itself.
   void BlendAncestorBackgrounds(HDC dc);
+  // True when the composite cache has the size of `bounds` (the window at (0, 0)).
+  bool CacheFits(const RECT& bounds) const;
   void RenewCache(const Buffer& image, const RECT* dirty);
   void ComposeAndPresent();
   void ExcludeChildWindows(HDC dc);
