@@ -118,9 +118,13 @@ void Buffer::SetPixel(int x, int y, BufferPixel pixel) {
 void Buffer::BlendPixel(int x, int y, BufferPixel pixel) { SetPixel(x, y, SourceOver(PixelAt(x, y), pixel)); }
 
 void Buffer::Fill(const RECT& rect, BufferPixel pixel) {
+  int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, width_);
+  if (!bits_ || left >= right) return;
   GdiFlush();
-  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, height_); ++y)
-    for (int x = std::max<int>(rect.left, 0); x < std::min<int>(rect.right, width_); ++x) SetPixel(x, y, pixel);
+  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, height_); ++y) {
+    BufferPixel* row = bits_ + static_cast<size_t>(height_ - 1 - y) * width_;
+    std::fill(row + left, row + right, pixel);
+  }
 }
 
 Buffer Buffer::Copy() const {
