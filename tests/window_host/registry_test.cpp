@@ -87,6 +87,25 @@ TEST(WindowRegistry, ReleasingAllWindowsUnhooksEveryOne) {
   EXPECT_EQ(one.Handle(), nullptr);
 }
 
+TEST(WindowRegistry, AFreedElementEntryIsReusedWithItsNumber) {
+  HWND window = CreateTestWindow(80, 60);
+  SkinWindow skin;
+  ASSERT_TRUE(skin.CreateOn(window));
+  std::vector<std::string> log;
+  ProbeElement first("A", &log), second("B", &log), third("C", &log);
+  int number = first.Place(window, {0, 0, 10, 10});
+  EXPECT_EQ(second.Place(window, {10, 0, 20, 10}), number + 1);
+  int buffers = Buffer::LiveCount();
+  WindowRegistry::Instance().Of(window)->LiveElement(number)->free = true;  // as a destroyed control leaves it
+  EXPECT_EQ(SendElementMessage(number, window, WM_KEYDOWN, 0, 0), 0) << "a free entry receives nothing";
+  EXPECT_EQ(third.Place(window, {20, 0, 30, 10}), number);
+  EXPECT_EQ(Buffer::LiveCount(), buffers) << "the old entry's buffer went with it";
+  log.clear();
+  SendElementMessage(number, window, WM_KEYDOWN, 0, 0);
+  EXPECT_EQ(log, std::vector<std::string>{"C:keydown"});
+  DestroyWindow(window);
+}
+
 TEST(WindowRegistry, AFollowerKeepsItsOffsetToItsOwner) {
   HWND owner_window = CreateTestWindow(200, 150);  // at (100, 100)
   HWND follower_window = CreateTestWindow(50, 40);
