@@ -11,7 +11,7 @@
 constexpr Argb kMagenta = 0xFFFF00FF;
 constexpr Argb kTransparent = 0x00000000;
 
-// A width x height PNG whose pixel (x, y) is colour(x, y).
+// A width x height 72-dpi PNG whose pixel (x, y) is colour(x, y).
 ByteSet MakePng(int width, int height, const std::function<Argb(int x, int y)>& colour);
 
 // A cleared 32-bit ARGB bitmap with a graphics on it.

@@ -1,6 +1,7 @@
 // The state image: finding guide lines, cutting nine pieces, drawing into any size.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "draw/state_image.h"
@@ -104,6 +105,20 @@ class DrawSliceTest : public ::testing::Test {
     if (dx < 0 || dy < 0 || dx >= kWidth || dy >= kHeight) return kTransparent;
     return Plain(SourceColumn(dx), SourceRow(dy));
   }
+
+  // Every pixel of the surface is expected(x, y); the first few that are not are reported.
+  void ExpectSurface(const std::function<Argb(int x, int y)>& expected) {
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        Argb pixel = surface_.Pixel(x, y);
+        if (pixel != expected(x, y) && wrong++ < 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " expected " << expected(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 };
 
 TEST_F(DrawSliceTest, CornersStayTheEdgesTileAndNothingLeavesTheBounds) {
@@ -111,16 +126,7 @@ TEST_F(DrawSliceTest, CornersStayTheEdgesTileAndNothingLeavesTheBounds) {
   ASSERT_TRUE(image.Load(picture_));
   image.SetBounds(kLeft, kTop, kWidth, kHeight);
   ASSERT_TRUE(image.DrawNormal(surface_.graphics()));
-  int wrong = 0;
-  for (int y = 0; y < 60; ++y) {
-    for (int x = 0; x < 80; ++x) {
-      Argb pixel = surface_.Pixel(x, y);
-      if (pixel != Expected(x, y) && wrong++ < 10) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " expected " << Expected(x, y);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  ExpectSurface(Expected);
 }
 
 TEST_F(DrawSliceTest, APictureWithoutGuidesIsDrawnWholeAtItsOwnSize) {
@@ -135,13 +141,18 @@ TEST_F(DrawSliceTest, APictureWithoutGuidesIsDrawnWholeAtItsOwnSize) {
   EXPECT_EQ(surface_.Pixel(3, 6), kTransparent);
 }
 
-TEST_F(DrawSliceTest, BoundsSmallerThanTheCornersDrawNoNegativeAreas) {
+TEST_F(DrawSliceTest, BoundsSmallerThanTheCornersShowOnlyTheOverlappingCorners) {
   StateImage image;
   ASSERT_TRUE(image.Load(picture_));
   image.SetBounds(kLeft, kTop, 20, 10);
   image.DrawNormal(surface_.graphics());
-  EXPECT_EQ(surface_.Pixel(kLeft + 25, kTop + 5), kTransparent);
-  EXPECT_EQ(surface_.Pixel(kLeft + 5, kTop + 15), kTransparent);
+  // The right corners (15 wide) start at column 5 and the bottom ones (7 high) at row 3,
+  // over the left and top ones; the edges and the centre have no room and draw nothing.
+  ExpectSurface([](int x, int y) {
+    int dx = x - kLeft, dy = y - kTop;
+    if (dx < 0 || dy < 0 || dx >= 20 || dy >= 10) return kTransparent;
+    return Plain(dx < 5 ? dx : 15 + dx - 5, dy < 3 ? dy : 13 + dy - 3);
+  });
 }
 
 TEST(StateImageLoad, OnlyTheNormalPictureGivesFourIdenticalStates) {
