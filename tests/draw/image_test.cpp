@@ -149,6 +149,21 @@ TEST(MemoryStreamBytes, OpenBytesCopiesAtMostTheByteSetAndReadsBackWhatWasWritte
   EXPECT_EQ(MemoryStream::LiveStreams(), before) << "destroying the object released the stream";
 }
 
+TEST(MemoryStreamBytes, DestroyingTheObjectReleasesItsStreamAndFreesItsBlock) {
+  IStream* com = nullptr;
+  HGLOBAL block = nullptr;
+  {
+    MemoryStream stream;
+    com = stream.OpenBytes({1, 2, 3});
+    ASSERT_NE(com, nullptr);
+    block = stream.GetMemoryHandle();
+    ASSERT_NE(block, nullptr);
+    com->AddRef();  // keeps the COM object alive to count its references
+  }
+  EXPECT_EQ(com->Release(), 0u) << "the object gave back its one reference";
+  EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the block was freed";
+}
+
 TEST(RotatedSize, TurnsTheExtentsOfThePixelGrid) {
   SizeF straight = Bitmap::GetRotatedSize(10, 6, 0);
   EXPECT_FLOAT_EQ(straight.width, 9);
