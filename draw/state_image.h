@@ -65,8 +65,6 @@ class StateImage {
   // it does not decode or a side exceeds kMaxPictureSide).
   static SizeI SliceImage(const ByteSet& picture, StateSlice& slice);
 
-  const StateSlice& GetNormalSlice() const { return slices_[kNormal]; }
-
   void Clear();
 
  private:
