@@ -4,9 +4,18 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 
 #include "draw/graphics.h"
 #include "draw/image.h"
+
+// Readable rectangles in test failures.
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+inline void PrintTo(const RectF& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
 
 constexpr Argb kMagenta = 0xFFFF00FF;
 constexpr Argb kTransparent = 0x00000000;

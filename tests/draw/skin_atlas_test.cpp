@@ -103,8 +103,10 @@ TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {
       {"row 0 and column 0 only", {{4, 0}, {0, 4}, {0, 0}}, false},
       {"near the left end of row 1", {{1, 1}}, true},
       {"centre of row 1", {{4, 1}}, true},
+      {"just right of the middle of row 1", {{5, 1}}, true},
       {"right end of row 1", {{8, 1}}, true},
       {"middle of column 1", {{1, 3}}, true},
+      {"just below the middle of column 1", {{1, 4}}, true},
       {"bottom of column 1", {{1, 6}}, true},
       {"elsewhere", {{5, 5}}, false},
   };
