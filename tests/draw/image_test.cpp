@@ -101,6 +101,20 @@ TEST_F(ImageBytes, SavingWithAnUnknownFormatGivesNoBytes) {
   EXPECT_TRUE(empty.SaveImageToStream(kImageFormatPng).empty()) << "a failed save returns nothing";
 }
 
+TEST_F(ImageBytes, EncoderParametersWithTooFewBytesAreRefused) {
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(3, 3));
+  const Text quality = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";
+  const int kLong = Gdiplus::EncoderParameterValueTypeLong;
+  EncoderParameterList fits = {{quality, 1, kLong, {90, 0, 0, 0}}};
+  EXPECT_FALSE(bitmap.SaveImageToStream(kImageFormatPng, fits).empty());
+  EncoderParameterList short_of_bytes = {{quality, 2, kLong, {90, 0, 0, 0}}};
+  EXPECT_TRUE(bitmap.SaveImageToStream(kImageFormatPng, short_of_bytes).empty());
+  EXPECT_EQ(LastStatus(), Gdiplus::InvalidParameter);
+  EXPECT_FALSE(bitmap.SaveAdd(short_of_bytes));
+  EXPECT_EQ(LastStatus(), Gdiplus::InvalidParameter);
+}
+
 TEST_F(ImageBytes, ACreatedBitmapIsFullyTransparent) {
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.CreateBitmap(3, 2));
