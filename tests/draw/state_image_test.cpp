@@ -55,6 +55,8 @@ TEST(SliceImage, FindsTheGuidesAndCutsThePieces) {
        {Rect{0, 0, 4, 8}, none, {6, 0, 14, 8}, none, none, none, none, none, none}},
       {"one guide right of the centre", Guided(20, 8, {15}, {}), false,
        {Rect{0, 0, 14, 8}, none, {16, 0, 4, 8}, none, none, none, none, none, none}},
+      {"row guides only: the band between them spans the full width", Guided(10, 20, {}, {8, 12}), false,
+       {Rect{0, 0, 10, 7}, {0, 13, 10, 7}, none, none, {0, 9, 10, 3}, none, none, none, none}},
       {"a third guide after the two nearest the middle is ignored", Dotted(20, 6, {{8, 1}, {10, 1}, {13, 1}}),
        false, {Rect{0, 0, 7, 6}, none, {11, 0, 9, 6}, none, none, {9, 0, 1, 6}, none, none, none}},
       {"guides only in row 0", Dotted(20, 10, {{5, 0}, {15, 0}}), true, {}},
