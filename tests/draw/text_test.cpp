@@ -79,10 +79,12 @@ TEST(FontFamilyLookup, AnEmptyCollectionStandsForTheInstalledFonts) {
   EXPECT_EQ(with_collection.GetFamilyName(), without.GetFamilyName());
 }
 
-TEST_F(TextTest, StyleLeftOutGivesARegularFont) {
-  EXPECT_EQ(font_.GetFontStyle(), 0);
-  EXPECT_FLOAT_EQ(font_.GetFontSize(), 16);
-  EXPECT_EQ(font_.GetFontUnit(), Gdiplus::UnitPixel);
+TEST(FontDefaults, StyleAndUnitLeftOutGiveARegularFontInWorldUnits) {
+  Font font;
+  ASSERT_TRUE(font.CreateFromFamilyName("宋体", 16));
+  EXPECT_EQ(font.GetFontStyle(), Gdiplus::FontStyleRegular);
+  EXPECT_FLOAT_EQ(font.GetFontSize(), 16);
+  EXPECT_EQ(font.GetFontUnit(), Gdiplus::UnitWorld);
 }
 
 TEST(StringFormatTabs, AFormatWithoutTabStopsHasNone) {
