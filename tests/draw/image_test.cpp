@@ -163,7 +163,9 @@ TEST(MemoryStreamBytes, OpenBytesCopiesAtMostTheByteSetAndReadsBackWhatWasWritte
   EXPECT_EQ(MemoryStream::LiveStreams(), before) << "destroying the object released the stream";
 }
 
-TEST(MemoryStreamBytes, DestroyingTheObjectReleasesItsStreamAndFreesItsBlock) {
+// GDI+ may keep a reference to the stream an image came from (a clone decodes lazily from
+// it), so the bytes live until the last reference is gone, and no longer.
+TEST(MemoryStreamBytes, TheBlockLivesAsLongAsTheLastReferenceToTheStream) {
   IStream* com = nullptr;
   HGLOBAL block = nullptr;
   {
@@ -172,10 +174,16 @@ TEST(MemoryStreamBytes, DestroyingTheObjectReleasesItsStreamAndFreesItsBlock) {
     ASSERT_NE(com, nullptr);
     block = stream.GetMemoryHandle();
     ASSERT_NE(block, nullptr);
-    com->AddRef();  // keeps the COM object alive to count its references
+    com->AddRef();  // another holder, as a GDI+ clone would be
   }
+  LARGE_INTEGER start = {};
+  ASSERT_EQ(com->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  std::uint8_t read[4] = {};
+  ULONG count = 0;
+  EXPECT_EQ(com->Read(read, sizeof(read), &count), S_OK);
+  EXPECT_EQ(ByteSet(read, read + count), (ByteSet{1, 2, 3})) << "the other holder still reads the bytes";
   EXPECT_EQ(com->Release(), 0u) << "the object gave back its one reference";
-  EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the block was freed";
+  EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the last reference freed the block";
 }
 
 TEST(RotatedSize, TurnsTheExtentsOfThePixelGrid) {
