@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr Argb kGuideColour = 0xFFFF00FF;  // ColorToArgb(RGB(255, 0, 255))
 constexpr float kMinPieceSide = 1e-7f;
 
 // The two guide positions found on one line of the picture, searched from the middle

@@ -13,6 +13,9 @@
 
 class Graphics;
 
+// The colour of a guide pixel: magenta at full alpha, ColorToArgb(RGB(255, 0, 255)).
+constexpr Argb kGuideColour = 0xFFFF00FF;
+
 // One state picture, cut.
 struct StateSlice {
   // Place of each piece in `pieces`.
