@@ -62,7 +62,7 @@ bool FontFamily::CreateFromWideName(const WideText& name, const FontCollection* 
   }
   // Some GDI+ versions (Wine's) list substituted families among the installed fonts but
   // do not find them by name: look the name up in the list itself.
-  return !collection && FindInstalled(name);
+  return !native_collection && FindInstalled(name);
 }
 
 bool FontFamily::FindInstalled(const WideText& name) {

@@ -66,6 +66,17 @@ std::size_t EncoderValueSize(int type) {
   }
 }
 
+// True when every parameter's bytes hold all of its values, so GDI+ never reads past them.
+bool ValuesFit(const EncoderParameterList& list) {
+  for (const EncoderParameter& parameter : list) {
+    if (parameter.value_count < 0 ||
+        parameter.value.size() < static_cast<std::size_t>(parameter.value_count) * EncoderValueSize(parameter.value_type)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The GDI+ EncoderParameters block for `list`; its value pointers point into `list`.
 class EncoderBlock {
  public:
@@ -222,6 +233,7 @@ bool Image::CloneImage(Image& target) {
 
 bool Image::SaveTo(const Text& format, const std::optional<EncoderParameterList>& parameters,
                    const WideText* path, IStream* stream) {
+  if (parameters && !ValuesFit(*parameters)) return RejectArgument();
   std::optional<GUID> clsid = TextToGuid(FindEncoderClsid(format.empty() ? GetImageRawFormat() : format));
   if (!clsid) return Check(Gdiplus::UnknownImageFormat);
   std::optional<EncoderBlock> block;
@@ -254,11 +266,13 @@ ByteSet Image::SaveImageToStream(const Text& format, const std::optional<Encoder
 }
 
 bool Image::SaveAdd(const EncoderParameterList& parameters) {
+  if (!ValuesFit(parameters)) return RejectArgument();
   EncoderBlock block(parameters);
   return Check(Gdip().GdipSaveAdd(As<GpImage>(), block.Get()));
 }
 
 bool Image::SaveAddImage(const Image& image, const EncoderParameterList& parameters) {
+  if (!ValuesFit(parameters)) return RejectArgument();
   EncoderBlock block(parameters);
   return Check(Gdip().GdipSaveAddImage(As<GpImage>(), NativeOf<GpImage>(image), block.Get()));
 }

@@ -21,6 +21,8 @@ struct CodecInfo {
   ByteSet signature_pattern, signature_mask;
 };
 
+// One encoder setting: `value` holds `value_count` values of `value_type` (a GDI+
+// EncoderParameterValueType); a save refuses a parameter whose bytes are too few.
 struct EncoderParameter {
   Text guid;
   int value_count = 0;

@@ -23,16 +23,13 @@ bool CopyIntoBlock(HGLOBAL memory, const std::uint8_t* bytes, std::size_t count)
 MemoryStream::~MemoryStream() { Release(); }
 
 MemoryStream::MemoryStream(MemoryStream&& other) noexcept
-    : memory_(std::exchange(other.memory_, nullptr)),
-      stream_(std::exchange(other.stream_, nullptr)),
-      owns_memory_(std::exchange(other.owns_memory_, false)) {}
+    : memory_(std::exchange(other.memory_, nullptr)), stream_(std::exchange(other.stream_, nullptr)) {}
 
 MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
   if (this != &other) {
     Release();
     memory_ = std::exchange(other.memory_, nullptr);
     stream_ = std::exchange(other.stream_, nullptr);
-    owns_memory_ = std::exchange(other.owns_memory_, false);
   }
   return *this;
 }
@@ -42,30 +39,25 @@ IStream* MemoryStream::OpenBytes(const ByteSet& bytes, std::optional<std::size_t
   std::size_t size = std::min(count.value_or(bytes.size()), bytes.size());
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   if (!memory) return nullptr;
+  // The stream frees the block when its last reference goes: GDI+ may still hold one (a
+  // clone of an image decodes lazily from the same stream) after this object lets go.
   IStream* stream = nullptr;
   if (!CopyIntoBlock(memory, bytes.data(), size) ||
-      FAILED(CreateStreamOnHGlobal(memory, FALSE, &stream)) || !stream) {
+      FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream)) || !stream) {
     GlobalFree(memory);
     return nullptr;
   }
   memory_ = memory;
   stream_ = stream;
-  owns_memory_ = true;
   ++g_live_streams;
   return stream_;
 }
 
 void MemoryStream::Release() {
   if (!stream_) return;
-  // The stream may have reallocated the block while growing: free the one it holds now.
-  HGLOBAL current = memory_;
-  HGLOBAL held = nullptr;
-  if (SUCCEEDED(GetHGlobalFromStream(stream_, &held)) && held) current = held;
   stream_->Release();
-  if (owns_memory_ && current) GlobalFree(current);
   memory_ = nullptr;
   stream_ = nullptr;
-  owns_memory_ = false;
   --g_live_streams;
 }
 
@@ -78,7 +70,6 @@ bool MemoryStream::AttachStream(IStream* stream) {
   bool found = SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && memory;
   stream_ = stream;
   memory_ = found ? memory : nullptr;
-  owns_memory_ = false;
   ++g_live_streams;
   return found;
 }

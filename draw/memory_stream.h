@@ -1,9 +1,10 @@
 #pragma once
 // A byte set presented to GDI+ as a COM stream over a movable global memory block.
 //
-// The stream and its block live exactly as long as the object holds them: Release (and
-// the destructor) releases the stream and frees the block. GDI+ decodes images from
-// streams lazily, so an image keeps its MemoryStream for as long as it exists.
+// The block belongs to the stream: Release (and the destructor) gives back this object's
+// reference, and the block is freed with the stream's last reference, so GDI+ objects that
+// still read from the stream never see freed memory. GDI+ decodes images from streams
+// lazily, so an image keeps its MemoryStream for as long as it exists.
 #include <windows.h>
 #include <objidl.h>
 
@@ -25,7 +26,7 @@ class MemoryStream {
   // (all of them when left out; never more than the byte set holds). A count of 0 gives
   // an empty stream that grows as it is written. Null when memory or the stream fails.
   IStream* OpenBytes(const ByteSet& bytes, std::optional<std::size_t> count = std::nullopt);
-  // Releases the stream and frees the block, when held.
+  // Gives back the stream, when held; its block goes with its last reference.
   void Release();
   // The size of the global block (may exceed the bytes written: see ReadAllBytes).
   std::size_t GetSize() const;
@@ -41,7 +42,6 @@ class MemoryStream {
   static int LiveStreams();
 
  private:
-  HGLOBAL memory_ = nullptr;
+  HGLOBAL memory_ = nullptr;  // belongs to the stream, which frees it on its last release
   IStream* stream_ = nullptr;
-  bool owns_memory_ = false;  // the block is freed by Release, not by the stream
 };

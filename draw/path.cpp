@@ -312,7 +312,8 @@ bool GraphicsPath::AddPathRectangle(float x, float y, float width, float height)
 
 bool GraphicsPath::AddPathRoundRectangle(float x, float y, float width, float height, float percent) {
   if (!(width > 0) || !(height > 0)) return RejectArgument();
-  percent = std::clamp(percent, 1.0f, 100.0f);
+  if (!(percent > 0)) percent = 1;  // a small positive percent is kept
+  percent = std::min(percent, 100.0f);
   // At least one unit, so a small rectangle still gets (tiny) arcs instead of a failure.
   float arc_width = std::max(1.0f, static_cast<float>(static_cast<int>(width * percent / 100)));
   float arc_height = std::max(1.0f, static_cast<float>(static_cast<int>(height * percent / 100)));

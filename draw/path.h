@@ -103,7 +103,8 @@ class GraphicsPath : public DrawingObject {
   bool AddPathClosedCurveI(const std::vector<Point>& points);
   bool AddPathClosedCurve2I(const std::vector<Point>& points, float tension);
   bool AddPathRectangle(float x, float y, float width, float height);
-  // A rectangle with corners of `percent` (clamped to 1..100) of its width and height.
+  // A rectangle with corners of `percent` (1 when not positive, at most 100) of its width
+  // and height.
   // Nothing is added when the width or the height is not positive.
   bool AddPathRoundRectangle(float x, float y, float width, float height, float percent);
   // The rounded outline of windows and controls: four quarter arcs in squares of `corner`

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr Argb kGuideColour = 0xFFFF00FF;  // ColorToArgb(RGB(255, 0, 255))
 constexpr float kMinPieceSide = 1e-7f;
 
 // The two guide positions found on one line of the picture, searched from the middle
@@ -23,9 +22,13 @@ GuidePair FindGuides(int length, IsGuide is_guide) {
   int middle = length / 2;
   int steps = std::max(middle, length - middle);
   GuidePair found;
-  for (int n = 0; n < steps && !(found.first && found.second); ++n) {
+  auto both_found = [&] { return found.first != 0 && found.second != 0; };
+  // The search stops at the second guide found, even between the two candidates of a
+  // step, so further magenta pixels never replace the guides nearest the middle.
+  for (int n = 0; n < steps && !both_found(); ++n) {
     int lower = middle - n;
     if (lower > 0 && is_guide(lower)) (found.first == 0 ? found.first : found.second) = lower;
+    if (both_found()) break;
     int upper = middle + n + 1;
     if (upper < length && is_guide(upper)) (found.second == 0 ? found.second : found.first) = upper;
   }

@@ -13,6 +13,9 @@
 
 class Graphics;
 
+// The colour of a guide pixel: magenta at full alpha, ColorToArgb(RGB(255, 0, 255)).
+constexpr Argb kGuideColour = 0xFFFF00FF;
+
 // One state picture, cut.
 struct StateSlice {
   // Place of each piece in `pieces`.
@@ -64,8 +67,6 @@ class StateImage {
   // Finds the guides of `picture` and fills `slice`; returns the picture's size (0 x 0 when
   // it does not decode or a side exceeds kMaxPictureSide).
   static SizeI SliceImage(const ByteSet& picture, StateSlice& slice);
-
-  const StateSlice& GetNormalSlice() const { return slices_[kNormal]; }
 
   void Clear();
 

@@ -22,6 +22,8 @@ ByteSet MakePng(int width, int height, const std::function<Argb(int x, int y)>& 
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) bitmap.BitmapSetPixel(x, y, colour(x, y));
   }
+  // Not the screen's 96 dpi: a picture drawn at its DPI instead of its pixel size shows.
+  EXPECT_TRUE(bitmap.BitmapSetResolution(72, 72));
   ByteSet png = bitmap.SaveImageToStream(kImageFormatPng);
   EXPECT_FALSE(png.empty());
   return png;

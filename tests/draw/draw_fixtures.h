@@ -4,14 +4,23 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 
 #include "draw/graphics.h"
 #include "draw/image.h"
 
+// Readable rectangles in test failures.
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+inline void PrintTo(const RectF& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+
 constexpr Argb kMagenta = 0xFFFF00FF;
 constexpr Argb kTransparent = 0x00000000;
 
-// A width x height PNG whose pixel (x, y) is colour(x, y).
+// A width x height 72-dpi PNG whose pixel (x, y) is colour(x, y).
 ByteSet MakePng(int width, int height, const std::function<Argb(int x, int y)>& colour);
 
 // A cleared 32-bit ARGB bitmap with a graphics on it.

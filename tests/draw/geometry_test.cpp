@@ -107,8 +107,10 @@ bool SamePoints(const std::vector<PointF>& a, const std::vector<PointF>& b) {
   return true;
 }
 
-TEST(RoundRectangle, PercentIsClampedToOneToAHundred) {
+TEST(RoundRectangle, PercentNotPositiveIsOneAndAboveAHundredIsAHundred) {
   EXPECT_TRUE(SamePoints(RoundRectanglePoints(200, 100, 0), RoundRectanglePoints(200, 100, 1)));
+  EXPECT_FALSE(SamePoints(RoundRectanglePoints(200, 100, 0.5f), RoundRectanglePoints(200, 100, 1)))
+      << "a small positive percent is not raised";
   EXPECT_TRUE(SamePoints(RoundRectanglePoints(200, 100, -5), RoundRectanglePoints(200, 100, 1)));
   EXPECT_TRUE(SamePoints(RoundRectanglePoints(200, 100, 150), RoundRectanglePoints(200, 100, 100)));
   EXPECT_FALSE(SamePoints(RoundRectanglePoints(200, 100, 20), RoundRectanglePoints(200, 100, 100)));

@@ -101,6 +101,20 @@ TEST_F(ImageBytes, SavingWithAnUnknownFormatGivesNoBytes) {
   EXPECT_TRUE(empty.SaveImageToStream(kImageFormatPng).empty()) << "a failed save returns nothing";
 }
 
+TEST_F(ImageBytes, EncoderParametersWithTooFewBytesAreRefused) {
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(3, 3));
+  const Text quality = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";
+  const int kLong = Gdiplus::EncoderParameterValueTypeLong;
+  EncoderParameterList fits = {{quality, 1, kLong, {90, 0, 0, 0}}};
+  EXPECT_FALSE(bitmap.SaveImageToStream(kImageFormatPng, fits).empty());
+  EncoderParameterList short_of_bytes = {{quality, 2, kLong, {90, 0, 0, 0}}};
+  EXPECT_TRUE(bitmap.SaveImageToStream(kImageFormatPng, short_of_bytes).empty());
+  EXPECT_EQ(LastStatus(), Gdiplus::InvalidParameter);
+  EXPECT_FALSE(bitmap.SaveAdd(short_of_bytes));
+  EXPECT_EQ(LastStatus(), Gdiplus::InvalidParameter);
+}
+
 TEST_F(ImageBytes, ACreatedBitmapIsFullyTransparent) {
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.CreateBitmap(3, 2));
@@ -147,6 +161,29 @@ TEST(MemoryStreamBytes, OpenBytesCopiesAtMostTheByteSetAndReadsBackWhatWasWritte
     EXPECT_EQ(stream.ReadAllBytes(), (ByteSet{'a', 'b', 'c'})) << "the stream's size, not the block's";
   }
   EXPECT_EQ(MemoryStream::LiveStreams(), before) << "destroying the object released the stream";
+}
+
+// GDI+ may keep a reference to the stream an image came from (a clone decodes lazily from
+// it), so the bytes live until the last reference is gone, and no longer.
+TEST(MemoryStreamBytes, TheBlockLivesAsLongAsTheLastReferenceToTheStream) {
+  IStream* com = nullptr;
+  HGLOBAL block = nullptr;
+  {
+    MemoryStream stream;
+    com = stream.OpenBytes({1, 2, 3});
+    ASSERT_NE(com, nullptr);
+    block = stream.GetMemoryHandle();
+    ASSERT_NE(block, nullptr);
+    com->AddRef();  // another holder, as a GDI+ clone would be
+  }
+  LARGE_INTEGER start = {};
+  ASSERT_EQ(com->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  std::uint8_t read[4] = {};
+  ULONG count = 0;
+  EXPECT_EQ(com->Read(read, sizeof(read), &count), S_OK);
+  EXPECT_EQ(ByteSet(read, read + count), (ByteSet{1, 2, 3})) << "the other holder still reads the bytes";
+  EXPECT_EQ(com->Release(), 0u) << "the object gave back its one reference";
+  EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the last reference freed the block";
 }
 
 TEST(RotatedSize, TurnsTheExtentsOfThePixelGrid) {

@@ -77,11 +77,20 @@ TEST(SkinAtlasPieces, AddRemoveAndSplit) {
   EXPECT_EQ(atlas.PieceWidth(3), 5) << "the last piece is what is left";
   ExpectPieceFrom(atlas, 2, 10);
 
+  EXPECT_EQ(atlas.SplitRows(Strip(12, 25, {}), 10, false), 3);
+  EXPECT_EQ(atlas.PieceWidth(2), 12);
+  EXPECT_EQ(atlas.PieceHeight(3), 5);
+  Bitmap row_piece;
+  ASSERT_TRUE(row_piece.CreateBitmapFromStream(atlas.GetPiece(2)));
+  EXPECT_EQ(row_piece.BitmapGetPixel(3, 0), Cell(3, 10)) << "the second piece starts at row 10";
+
   EXPECT_EQ(atlas.SplitColumns(Strip(40, 20, {}), 20, true), 2);
-  EXPECT_TRUE(HasGuideLines(atlas.GetPiece(1)));
-  StateImage guided;
-  ASSERT_TRUE(guided.Load(atlas.GetPiece(1)));
-  EXPECT_FALSE(guided.GetNormalSlice().whole) << "split pieces with guides are nine-slice pictures";
+  EXPECT_TRUE(HasGuideLines(atlas.GetPiece(2)));
+  StateSlice slice;
+  StateImage::SliceImage(atlas.GetPiece(2), slice);
+  EXPECT_FALSE(slice.whole) << "split pieces with guides are nine-slice pictures";
+  EXPECT_EQ(slice.pieces[StateSlice::kCentre], (RectF{10, 10, 1, 1})) << "guides one pixel either side of the middle";
+  EXPECT_EQ(slice.pieces[StateSlice::kTopLeft], (RectF{0, 0, 8, 8}));
 }
 
 TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {
@@ -94,8 +103,10 @@ TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {
       {"row 0 and column 0 only", {{4, 0}, {0, 4}, {0, 0}}, false},
       {"near the left end of row 1", {{1, 1}}, true},
       {"centre of row 1", {{4, 1}}, true},
+      {"just right of the middle of row 1", {{5, 1}}, true},
       {"right end of row 1", {{8, 1}}, true},
       {"middle of column 1", {{1, 3}}, true},
+      {"just below the middle of column 1", {{1, 4}}, true},
       {"bottom of column 1", {{1, 6}}, true},
       {"elsewhere", {{5, 5}}, false},
   };

@@ -1,6 +1,7 @@
 // The state image: finding guide lines, cutting nine pieces, drawing into any size.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "draw/state_image.h"
@@ -54,6 +55,10 @@ TEST(SliceImage, FindsTheGuidesAndCutsThePieces) {
        {Rect{0, 0, 4, 8}, none, {6, 0, 14, 8}, none, none, none, none, none, none}},
       {"one guide right of the centre", Guided(20, 8, {15}, {}), false,
        {Rect{0, 0, 14, 8}, none, {16, 0, 4, 8}, none, none, none, none, none, none}},
+      {"row guides only: the band between them spans the full width", Guided(10, 20, {}, {8, 12}), false,
+       {Rect{0, 0, 10, 7}, {0, 13, 10, 7}, none, none, {0, 9, 10, 3}, none, none, none, none}},
+      {"a third guide after the two nearest the middle is ignored", Dotted(20, 6, {{8, 1}, {10, 1}, {13, 1}}),
+       false, {Rect{0, 0, 7, 6}, none, {11, 0, 9, 6}, none, none, {9, 0, 1, 6}, none, none, none}},
       {"guides only in row 0", Dotted(20, 10, {{5, 0}, {15, 0}}), true, {}},
       {"guides only in column 0", Dotted(20, 10, {{0, 3}, {0, 7}}), true, {}},
       {"almost magenta is no guide", Guided(20, 10, {5, 15}, {3, 7}, 0xFEFF00FF), true, {}},
@@ -102,6 +107,20 @@ class DrawSliceTest : public ::testing::Test {
     if (dx < 0 || dy < 0 || dx >= kWidth || dy >= kHeight) return kTransparent;
     return Plain(SourceColumn(dx), SourceRow(dy));
   }
+
+  // Every pixel of the surface is expected(x, y); the first few that are not are reported.
+  void ExpectSurface(const std::function<Argb(int x, int y)>& expected) {
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        Argb pixel = surface_.Pixel(x, y);
+        if (pixel != expected(x, y) && wrong++ < 10) {
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " expected " << expected(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 };
 
 TEST_F(DrawSliceTest, CornersStayTheEdgesTileAndNothingLeavesTheBounds) {
@@ -109,16 +128,7 @@ TEST_F(DrawSliceTest, CornersStayTheEdgesTileAndNothingLeavesTheBounds) {
   ASSERT_TRUE(image.Load(picture_));
   image.SetBounds(kLeft, kTop, kWidth, kHeight);
   ASSERT_TRUE(image.DrawNormal(surface_.graphics()));
-  int wrong = 0;
-  for (int y = 0; y < 60; ++y) {
-    for (int x = 0; x < 80; ++x) {
-      Argb pixel = surface_.Pixel(x, y);
-      if (pixel != Expected(x, y) && wrong++ < 10) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel << " expected " << Expected(x, y);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  ExpectSurface(Expected);
 }
 
 TEST_F(DrawSliceTest, APictureWithoutGuidesIsDrawnWholeAtItsOwnSize) {
@@ -133,13 +143,18 @@ TEST_F(DrawSliceTest, APictureWithoutGuidesIsDrawnWholeAtItsOwnSize) {
   EXPECT_EQ(surface_.Pixel(3, 6), kTransparent);
 }
 
-TEST_F(DrawSliceTest, BoundsSmallerThanTheCornersDrawNoNegativeAreas) {
+TEST_F(DrawSliceTest, BoundsSmallerThanTheCornersShowOnlyTheOverlappingCorners) {
   StateImage image;
   ASSERT_TRUE(image.Load(picture_));
   image.SetBounds(kLeft, kTop, 20, 10);
   image.DrawNormal(surface_.graphics());
-  EXPECT_EQ(surface_.Pixel(kLeft + 25, kTop + 5), kTransparent);
-  EXPECT_EQ(surface_.Pixel(kLeft + 5, kTop + 15), kTransparent);
+  // The right corners (15 wide) start at column 5 and the bottom ones (7 high) at row 3,
+  // over the left and top ones; the edges and the centre have no room and draw nothing.
+  ExpectSurface([](int x, int y) {
+    int dx = x - kLeft, dy = y - kTop;
+    if (dx < 0 || dy < 0 || dx >= 20 || dy >= 10) return kTransparent;
+    return Plain(dx < 5 ? dx : 15 + dx - 5, dy < 3 ? dy : 13 + dy - 3);
+  });
 }
 
 TEST(StateImageLoad, OnlyTheNormalPictureGivesFourIdenticalStates) {

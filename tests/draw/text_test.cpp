@@ -71,10 +71,20 @@ TEST_F(TextTest, AMissingFamilyFallsBackAndStillDrawsGlyphs) {
   EXPECT_GT(surface_.InkedPixels(), 10);
 }
 
-TEST_F(TextTest, StyleLeftOutGivesARegularFont) {
-  EXPECT_EQ(font_.GetFontStyle(), 0);
-  EXPECT_FLOAT_EQ(font_.GetFontSize(), 16);
-  EXPECT_EQ(font_.GetFontUnit(), Gdiplus::UnitPixel);
+TEST(FontFamilyLookup, AnEmptyCollectionStandsForTheInstalledFonts) {
+  FontCollection installed;
+  FontFamily with_collection, without;
+  ASSERT_TRUE(without.CreateFontFamilyFromName("宋体"));
+  ASSERT_TRUE(with_collection.CreateFontFamilyFromName("宋体", &installed));
+  EXPECT_EQ(with_collection.GetFamilyName(), without.GetFamilyName());
+}
+
+TEST(FontDefaults, StyleAndUnitLeftOutGiveARegularFontInWorldUnits) {
+  Font font;
+  ASSERT_TRUE(font.CreateFromFamilyName("宋体", 16));
+  EXPECT_EQ(font.GetFontStyle(), Gdiplus::FontStyleRegular);
+  EXPECT_FLOAT_EQ(font.GetFontSize(), 16);
+  EXPECT_EQ(font.GetFontUnit(), Gdiplus::UnitWorld);
 }
 
 TEST(StringFormatTabs, AFormatWithoutTabStopsHasNone) {

@@ -2,7 +2,10 @@
 // array arguments.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "draw/brush.h"
+#include "draw/font.h"
 #include "draw/gdiplus_api.h"
 #include "draw/path.h"
 #include "draw/pen.h"
@@ -37,6 +40,15 @@ TEST(ColorToArgb, SwapsRedAndBlueAndPutsTheAlphaOnTop) {
   }
   EXPECT_EQ(ColorToArgb(0x0000FF), 0xFFFF0000u) << "alpha left out is opaque";
 }
+
+// Every wrapper owns its native object: it moves, and a copy is made only by a Clone call.
+template <class... Wrapper>
+constexpr bool kMoveOnly = ((!std::is_copy_constructible_v<Wrapper> && !std::is_copy_assignable_v<Wrapper> &&
+                             std::is_nothrow_move_constructible_v<Wrapper> && std::is_move_assignable_v<Wrapper>) &&
+                            ...);
+static_assert(kMoveOnly<Graphics, CachedBitmap, Image, Bitmap, ImageAttributes, SolidBrush, TextureBrush,
+                        LinearGradientBrush, PathGradientBrush, Pen, Font, FontFamily, FontCollection, StringFormat,
+                        GraphicsPath, Region, Matrix, MemoryStream>);
 
 TEST(Ownership, DeleteReleasesOnceAndLeavesTheWrapperEmpty) {
   SolidBrush brush;

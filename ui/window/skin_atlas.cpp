@@ -5,12 +5,12 @@
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "draw/pen.h"
+#include "draw/state_image.h"
 
 namespace {
 
 constexpr int kSeparatorRow = 2;
 constexpr std::size_t kMaxGuidePictureBytes = 1024001;
-constexpr Argb kGuideColour = 0xFFFF00FF;
 
 // The area of `strip` as a PNG of its own; empty when it cannot be cut or encoded.
 ByteSet EncodeArea(Bitmap& strip, const Rect& area, bool add_guides) {
@@ -21,7 +21,7 @@ ByteSet EncodeArea(Bitmap& strip, const Rect& area, bool add_guides) {
     // the stretchable part of a nine-slice picture.
     Graphics graphics;
     Pen pen;
-    if (graphics.CreateFromImage(piece) && pen.CreatePen1(ColorToArgb(0xFF00FF, 255), 1.0f)) {
+    if (graphics.CreateFromImage(piece) && pen.CreatePen1(kGuideColour, 1.0f)) {
       float width = static_cast<float>(area.width), height = static_cast<float>(area.height);
       graphics.DrawLine(pen, 0, height / 2 - 1, width, height / 2 - 1);
       graphics.DrawLine(pen, 0, height / 2 + 1, width, height / 2 + 1);
