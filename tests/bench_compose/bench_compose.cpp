@@ -1,6 +1,7 @@
 // Median cost of a full Redraw with presentation, and of one element's repaint, partial
 // compose and presentation, on a window of the installer's size with a dozen elements;
-// also the partial ComposeWindow alone (without presentation).
+// also the partial ComposeWindow alone (without presentation) and the presentation of one
+// element's rectangle alone (UpdateLayeredWindowIndirect with that dirty rectangle).
 #include <windows.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ int main() {
     skin.Redraw(true, true);
     PumpMessages();
   }
-  std::vector<double> full_samples, partial_samples, compose_samples;
+  std::vector<double> full_samples, partial_samples, compose_samples, present_samples;
   for (int round = 0; round < kRounds; ++round) {
     PumpMessages();
     full_samples.push_back(TimeMilliseconds([&] { skin.Redraw(true, true); }));
@@ -119,6 +120,9 @@ int main() {
       request.partial = true;
       Buffer image = ComposeWindow(window, request);
     }));
+    RECT dirty = WindowRegistry::Instance().Of(window)->LiveElement(element.GetIndex())->rect;
+    present_samples.push_back(
+        TimeMilliseconds([&] { UpdateLayered(window, skin.CompositeCache().dc(), 255, &dirty); }));
   }
   double full = Median(full_samples), partial = Median(partial_samples), compose = Median(compose_samples);
   std::printf("window %dx%d, %zu elements, %d rounds each\n", kWindowWidth, kWindowHeight, elements.size(), kRounds);
@@ -127,6 +131,7 @@ int main() {
   std::printf("ratio partial / full:              %.1f%% (goal: at most 10%%)\n", 100.0 * partial / full);
   std::printf("partial ComposeWindow alone:       median %.3f ms (%.1f%% of full)\n", compose,
               100.0 * compose / full);
+  std::printf("presenting one element's rectangle: median %.3f ms\n", Median(present_samples));
   skin.Release();
   DestroyWindow(window);
   return 0;
