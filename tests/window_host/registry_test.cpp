@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -70,6 +71,34 @@ TEST(WindowRegistry, ReleaseRestoresTheWindowAndSendsNothing) {
   EXPECT_EQ(RecordNumber(window), 0);
   EXPECT_EQ(RoutineTimerCount(window), 0);
   EXPECT_EQ(SendMessageA(window, kMsgGetFocusElement, 0, 0), 0) << "the window is plain again";
+  DestroyWindow(window);
+}
+
+// A 32 x 32 monochrome cursor file (hot spot 0, 0), all pixels shown in black.
+std::string CursorFile() {
+  std::string file = {0, 0, 2, 0, 1, 0};  // reserved, type 2 (cursor), one image
+  auto put16 = [&file](int value) { file += static_cast<char>(value & 0xFF), file += static_cast<char>(value >> 8); };
+  auto put32 = [&](int value) { put16(value & 0xFFFF), put16(value >> 16); };
+  const int size = 40 + 8 + 128 + 128;  // header, two colours, colour mask, transparency mask
+  file += std::string{32, 32, 0, 0};
+  put16(0), put16(0), put32(size), put32(22);
+  put32(40), put32(32), put32(64), put16(1), put16(1), put32(0), put32(256), put32(0), put32(0), put32(2), put32(0);
+  put32(0x000000), put32(0xFFFFFF);
+  file += std::string(128, '\0') + std::string(128, '\0');
+  return file;
+}
+
+TEST(WindowRegistry, ReleaseGivesTheClassBackAnArrowInsteadOfTheDestroyedOwnCursor) {
+  ScratchFolder folder("cursor");
+  ASSERT_TRUE(WriteFileBytes(folder / "own.cur", CursorFile()));
+  HWND window = CreateTestWindow(40, 40);
+  SkinWindow skin;
+  ASSERT_TRUE(skin.CreateOn(window));
+  ASSERT_EQ(skin.SetWindowCursor(folder / "own.cur"), 1);
+  auto own = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR));
+  ASSERT_NE(own, LoadCursor(nullptr, IDC_ARROW));
+  skin.Release();
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR)), LoadCursor(nullptr, IDC_ARROW));
   DestroyWindow(window);
 }
 

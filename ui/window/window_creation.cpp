@@ -282,6 +282,9 @@ void SkinWindow::Release() {
         GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc))
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
     RemoveProperty(window, window_property::kRecordNumber);
+    // The window's own cursor is destroyed below: the class must not keep showing it.
+    if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<LONG_PTR>(cursor_))
+      SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
     KillTimer(window, kFadeTimerId);
     StopRoutineTimers(window);
     for (const char* name : {window_property::kIsSkinned, window_property::kPreviousProc,
@@ -289,7 +292,8 @@ void SkinWindow::Release() {
                              window_property::kBackground, window_property::kComposite, window_property::kFading,
                              window_property::kFadeSource, window_property::kFadeAlpha, window_property::kShown,
                              window_property::kShowEffectPlayed, window_property::kEmbedded,
-                             window_property::kEmbeddingParent, window_property::kChildHidden})
+                             window_property::kEmbeddingParent, window_property::kChildHidden,
+                             window_property::kUpdatingPart})
       RemoveProperty(window, name);
     if (WindowRecord* owner = WindowRegistry::Instance().Of(owner_)) {
       if (attached_slot_ >= 1 && attached_slot_ <= static_cast<int>(owner->attached.size()))
