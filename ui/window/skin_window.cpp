@@ -30,6 +30,14 @@ LPCSTR StandardCursorName(int number) {
 
 }  // namespace
 
+RECT WindowRectInParent(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 SkinWindow::SkinWindow() = default;
 
 SkinWindow::~SkinWindow() {
@@ -167,10 +175,7 @@ void SkinWindow::Restore() {
 int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
                           std::optional<int> height) {
   if (!window_) return 0;
-  RECT rect = {};
-  GetWindowRect(window_, &rect);
-  if (HWND parent = GetParent(window_); parent && (GetWindowLongA(window_, GWL_STYLE) & WS_CHILD))
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  RECT rect = WindowRectInParent(window_);
   return SetWindowPos(window_, nullptr, x.value_or(rect.left), y.value_or(rect.top),
                       width.value_or(rect.right - rect.left), height.value_or(rect.bottom - rect.top),
                       SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
@@ -191,8 +196,6 @@ int SkinWindow::SetPictureMode(int mode, bool redraw) {
   if (redraw && window_) Redraw(true, false);
   return 1;
 }
-
-Text SkinWindow::CaptionFontFace() const { return caption_font_; }
 
 void SkinWindow::SetCaptionFont(std::optional<::Text> name, std::optional<COLORREF> colour, std::optional<int> size,
                                 std::optional<int> style, std::optional<int> glow,

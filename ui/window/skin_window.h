@@ -256,7 +256,6 @@ class SkinWindow : public UiElement {
   const ResizeZone* ResizeZoneAt(HWND window, LPARAM lparam) const;
   void SyncAttachedWindows(HWND window, std::optional<bool> shown);
   LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  ::Text CaptionFontFace() const;
   GdiRegion OutlineRegion(int width, int height) const;
   void DrawFrame(Buffer& target, int width, int height);
   void DrawPicture(Buffer& target, const GdiRegion& outline);
@@ -358,6 +357,8 @@ class SkinWindow : public UiElement {
   WNDPROC previous_proc_ = nullptr;
 };
 
+// A window's rectangle, in its parent's client coordinates when it is a child window.
+RECT WindowRectInParent(HWND window);
 // The compositor: blends the background, the element buffers and embedded child windows
 // into a window-sized image. The caller owns the result. Renews the composite cache.
 Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});

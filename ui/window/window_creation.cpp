@@ -13,14 +13,6 @@ SkinWindow* g_creating = nullptr;
 constexpr DWORD kCreateNewStyle =
     WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | 0x40;
 
-RECT WindowRectInParent(HWND window) {
-  RECT rect = {};
-  GetWindowRect(window, &rect);
-  if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 Text NextClassName() {
   static int next = 1;
   return "ondaWindow_" + std::to_string(next++);
