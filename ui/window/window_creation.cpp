@@ -275,7 +275,7 @@ void SkinWindow::Release() {
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
     RemoveProperty(window, window_property::kRecordNumber);
     // The window's own cursor is destroyed below: the class must not keep showing it.
-    if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<LONG_PTR>(cursor_))
+    if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<ULONG_PTR>(cursor_))
       SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
     KillTimer(window, kFadeTimerId);
     StopRoutineTimers(window);
