@@ -13,8 +13,9 @@ struct RoutineTimer {
 };
 
 std::vector<RoutineTimer>& Timers() {
-  static std::vector<RoutineTimer> timers;
-  return timers;
+  // Never destroyed: the exit routine stops every timer, possibly from exit().
+  static auto* timers = new std::vector<RoutineTimer>;
+  return *timers;
 }
 
 std::vector<RoutineTimer>::iterator FindTimer(HWND window, UINT_PTR id) {

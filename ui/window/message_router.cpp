@@ -37,8 +37,8 @@ const ResizeZone* ZoneAt(int x, int y, int width, int height, int thickness) {
 }  // namespace
 
 std::vector<UINT>& ForwardedMessages() {
-  static std::vector<UINT> messages;
-  return messages;
+  static auto* messages = new std::vector<UINT>;  // never destroyed, like the registry
+  return *messages;
 }
 
 LRESULT SkinWindow::DefaultProcessing(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

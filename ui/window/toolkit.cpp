@@ -27,8 +27,10 @@ void LoadMarksAtlas(SkinAtlas& atlas) {
 }  // namespace
 
 ToolkitState& Toolkit() {
-  static ToolkitState state;
-  return state;
+  // Never destroyed: the exit routine may run from exit(), after function-local statics
+  // made later than its registration have already been torn down.
+  static auto* state = new ToolkitState;
+  return *state;
 }
 
 void StartToolkit(HINSTANCE instance) {

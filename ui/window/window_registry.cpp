@@ -23,8 +23,9 @@ ElementRecord* WindowRecord::LiveElement(int number) {
 }
 
 WindowRegistry& WindowRegistry::Instance() {
-  static WindowRegistry registry;
-  return registry;
+  // Never destroyed: the exit routine releases windows through it, possibly from exit().
+  static auto* registry = new WindowRegistry;
+  return *registry;
 }
 
 int WindowRegistry::Take(HWND window, SkinWindow* object) {
