@@ -10,17 +10,21 @@ function(quillon_embed_file target symbol file)
   cmake_parse_arguments(EMBED "BYTESET" "" "" ${ARGN})
   set(header "")
   if(EMBED_BYTESET)
-    set(header "    .long 1\n    .long _${symbol}_end - 1f\n1:\n")
+    set(header "    .long 1\n    .long SYMBOL(${symbol}_end) - 1f\n1:\n")
   endif()
   set(asm ${CMAKE_CURRENT_BINARY_DIR}/${target}_${symbol}.S)
+  # The C compiler's label prefix ("_" on i686, none on x86_64) comes from the preprocessor.
   file(WRITE ${asm}.in "/* Generated: an embedded file. */
+#define GLUE2(a, b) a##b
+#define GLUE(a, b) GLUE2(a, b)
+#define SYMBOL(name) GLUE(__USER_LABEL_PREFIX__, name)
     .section .rdata,\"dr\"
     .balign 4
-    .globl _${symbol}
-    .globl _${symbol}_end
-_${symbol}:
+    .globl SYMBOL(${symbol})
+    .globl SYMBOL(${symbol}_end)
+SYMBOL(${symbol}):
 ${header}    .incbin \"@file@\"
-_${symbol}_end:
+SYMBOL(${symbol}_end):
 ")
   configure_file(${asm}.in ${asm} @ONLY)
   set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${file})

@@ -1,6 +1,7 @@
 #include "draw/image.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "draw/brush.h"
@@ -81,7 +82,7 @@ bool ValuesFit(const EncoderParameterList& list) {
 class EncoderBlock {
  public:
   explicit EncoderBlock(const EncoderParameterList& list)
-      : buffer_(sizeof(UINT) + list.size() * sizeof(Gdiplus::EncoderParameter)) {
+      : buffer_(offsetof(Gdiplus::EncoderParameters, Parameter) + list.size() * sizeof(Gdiplus::EncoderParameter)) {
     auto* block = buffer_.As<Gdiplus::EncoderParameters>();
     block->Count = static_cast<UINT>(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -437,7 +438,7 @@ bool Image::SetImagePalette(const ByteSet& palette) {
   AlignedBuffer buffer(palette.size());
   std::memcpy(buffer.Bytes(), palette.data(), palette.size());
   auto* block = buffer.As<Gdiplus::ColorPalette>();
-  std::size_t needed = sizeof(Gdiplus::ColorPalette) + (block->Count ? block->Count - 1 : 0) * sizeof(Argb);
+  std::size_t needed = offsetof(Gdiplus::ColorPalette, Entries) + std::size_t{block->Count} * sizeof(Argb);
   if (needed > palette.size()) return RejectArgument();
   return Check(Gdip().GdipSetImagePalette(As<GpImage>(), block));
 }

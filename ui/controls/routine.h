@@ -1,7 +1,7 @@
 #pragma once
 // Routines: event, timer and per-object routines, all called the same way.
 //
-// A routine takes an array of 32-bit words and returns one. A word the caller did not pass
+// A routine takes an array of pointer-sized words and returns one. A word the caller did not pass
 // reads as 0, so a caller and a routine can never disagree about how many arguments there
 // are. Win32 callbacks (timer procedures) reach routines through exact-signature
 // trampolines that look the routine up in a table.
@@ -12,7 +12,8 @@
 #include <functional>
 #include <initializer_list>
 
-using RoutineWord = std::int32_t;
+// Pointer-sized, so a word that carries a handle or a pointer keeps its full width.
+using RoutineWord = std::intptr_t;
 
 class RoutineArgs {
  public:
@@ -33,12 +34,12 @@ using Routine = std::function<RoutineWord(RoutineArgs)>;
 RoutineWord RoutineCall(const Routine& routine, const RoutineWord* args, std::size_t count);
 RoutineWord RoutineCall(const Routine& routine, std::initializer_list<RoutineWord> args);
 
-// Handles and pointers travel as words (the process is 32-bit).
+// Handles and pointers travel as words.
 template <class Handle>
 RoutineWord ToWord(Handle handle) {
-  return static_cast<RoutineWord>(reinterpret_cast<std::intptr_t>(handle));
+  return reinterpret_cast<RoutineWord>(handle);
 }
-inline HWND WordToWindow(RoutineWord word) { return reinterpret_cast<HWND>(static_cast<std::intptr_t>(word)); }
+inline HWND WordToWindow(RoutineWord word) { return reinterpret_cast<HWND>(word); }
 
 // System timers whose ticks run a routine with (window, WM_TIMER, timer id, time).
 // Starting a timer that runs already replaces its routine and period.
