@@ -12,5 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test programs run in the project's Wine prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine)
+# Test programs run in the project's Wine prefix of this arch's build.
+set(CMAKE_CROSSCOMPILING_EMULATOR env QUILLON_ARCH=i686 ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine)
