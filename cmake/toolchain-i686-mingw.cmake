@@ -1,16 +1,3 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (posix threads flavour).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Test programs run in the project's Wine prefix of this arch's build.
-set(CMAKE_CROSSCOMPILING_EMULATOR env QUILLON_ARCH=i686 ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine)
+# Cross build for 32-bit Windows: the shipped installer.
+set(QUILLON_MINGW_ARCH i686)
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)
