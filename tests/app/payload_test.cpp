@@ -27,14 +27,14 @@ TEST(Payload, WritesExactlyTheArchiveBytes) {
   ScratchFolder scratch("payload");
   Text target = scratch / "quill.zip";
   ASSERT_TRUE(WriteFileBytes(target, std::string(20'000'000, 'x')));  // an older, longer file
-  EXPECT_TRUE(WritePayloadArchive(target));
+  EXPECT_TRUE(WritePayloadArchive(target).valid());
   EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(ProgramFolder() + "..\\payload\\fixture.zip"));
 }
 
 TEST(Payload, ReportsAFileThatCannotBeWritten) {
   ScratchFolder scratch("payload");
-  EXPECT_FALSE(WritePayloadArchive(""));
-  EXPECT_FALSE(WritePayloadArchive(scratch / "missing\\quill.zip"));
+  EXPECT_FALSE(WritePayloadArchive("").valid());
+  EXPECT_FALSE(WritePayloadArchive(scratch / "missing\\quill.zip").valid());
   EXPECT_EQ(ListTree(scratch.path()), "");
 }
 
