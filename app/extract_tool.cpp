@@ -2,6 +2,9 @@
 //   extract.exe ARCHIVE TARGET              prints result=N; exit code 0 when N is 1
 //   extract.exe --bench RUNS ARCHIVE TARGET extracts RUNS times into fresh folders under
 //                                           TARGET and prints the median time in ms
+//   extract.exe --floor RUNS ARCHIVE        inflates and CRC-checks every entry in memory on
+//                                           one thread, RUNS times, writing nothing, and prints
+//                                           the median time in ms: the floor of extraction
 #include <windows.h>
 
 #include <algorithm>
@@ -16,7 +19,8 @@ namespace {
 
 int Usage() {
   std::fputs("usage: extract.exe ARCHIVE TARGET\n"
-             "       extract.exe --bench RUNS ARCHIVE TARGET\n", stderr);
+             "       extract.exe --bench RUNS ARCHIVE TARGET\n"
+             "       extract.exe --floor RUNS ARCHIVE\n", stderr);
   return 2;
 }
 
@@ -27,12 +31,13 @@ double NowMs() {
   return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-int Bench(int runs, const Text& archive, const Text& target) {
+// Runs `work` RUNS times and prints the median; stops at the first run that fails.
+template <class Work>
+int Median(int runs, Work work) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    Text folder = JoinPath(target, "run" + std::to_string(run));
     double start = NowMs();
-    int result = ExtractArchive(archive, folder);
+    int result = work(run);
     times.push_back(NowMs() - start);
     if (result != kExtractDone) {
       std::printf("result=%d\n", result);
@@ -44,12 +49,24 @@ int Bench(int runs, const Text& archive, const Text& target) {
   return 0;
 }
 
+int Bench(int runs, const Text& archive, const Text& target) {
+  return Median(runs, [&](int run) { return ExtractArchive(archive, JoinPath(target, "run" + std::to_string(run))); });
+}
+
+int Floor(int runs, const Text& archive) {
+  return Median(runs, [&](int) { return CheckArchiveInMemory(archive) ? kExtractDone : kExtractFailed; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && Text(argv[1]) == "--bench") {
     int runs = std::atoi(argv[2]);
     return runs > 0 ? Bench(runs, argv[3], argv[4]) : Usage();
+  }
+  if (argc == 4 && Text(argv[1]) == "--floor") {
+    int runs = std::atoi(argv[2]);
+    return runs > 0 ? Floor(runs, argv[3]) : Usage();
   }
   if (argc != 3) return Usage();
   int result = ExtractArchive(argv[1], argv[2]);

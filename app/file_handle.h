@@ -2,10 +2,21 @@
 // Owns a file handle from CreateFile and closes it once.
 #include <windows.h>
 
+#include <utility>
+
 class FileHandle {
  public:
+  FileHandle() = default;
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
   ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
@@ -21,5 +32,5 @@ class FileHandle {
   }
 
  private:
-  HANDLE handle_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };

@@ -1,21 +1,28 @@
 #pragma once
-// Paths as GBK Text: joining, folder creation and the checks an archive's names must pass.
+// Paths as GBK Text: joining, conversion to the wide names the file system takes, and folder
+// creation. Names go to the W functions converted from code page 936, never through the
+// system's ANSI code page, so a GBK name is the same file on any Windows.
+#include <optional>
+#include <string>
+
+#include "app/entry_name.h"
 #include "draw/text.h"
 
 // True when the last character (not merely the last byte) is a backslash: in GBK a
 // double-byte character may end in the byte 0x5C.
-bool EndsWithBackslash(const Text& path);
+inline bool EndsWithBackslash(const Text& path) { return gbk::EndsWithBackslash(path); }
 
 // `folder` and `name` joined with exactly one backslash between them.
 Text JoinPath(const Text& folder, const Text& name);
+
+// `text` converted from code page 936; nothing when it is not valid GBK.
+std::optional<std::wstring> WideFromGbk(const Text& text);
+
+// The wide form of a GBK path; empty when it does not convert (no file has that name).
+std::wstring WidePath(const Text& path);
 
 bool FileExists(const Text& path);    // an existing file, not a folder
 bool FolderExists(const Text& path);
 
 // Creates `folder` together with every missing parent. True when the folder exists after.
 bool CreateFolderTree(const Text& folder);
-
-// True for a relative archive entry name that stays inside the target folder: not absolute
-// ("/", "\" or a drive letter first), no ".." step under either separator (nor a step of
-// dots and blanks that Windows would trim to one) and no ":".
-bool IsSafeEntryName(const Text& name);

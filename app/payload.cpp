@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "app/file_handle.h"
+#include "app/file_layer.h"
+#include "app/paths.h"
 
 // Defined by the build: the payload object generated from the archive file.
 extern "C" const std::uint8_t PayloadArchiveBytes[];
@@ -25,16 +26,17 @@ ByteView PayloadByteSet() { return ByteView{PayloadArchiveBytes, kHeaderSize + H
 
 ByteView PayloadArchive() { return ByteView{PayloadArchiveBytes + kHeaderSize, HeaderField(4)}; }
 
-bool WritePayloadArchive(const Text& path) {
-  if (path.empty()) return false;
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
+FileHandle WritePayloadArchive(const Text& path) {
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return FileHandle();
+  FileHandle file(CreateReplacingFile(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ));
+  if (!file.valid()) return file;
   ByteView archive = PayloadArchive();
   DWORD written = 0;
   bool complete = WriteFile(file.get(), archive.data, static_cast<DWORD>(archive.size), &written, nullptr) &&
                   written == archive.size;
-  complete &= file.Close();
-  if (!complete) DeleteFileA(path.c_str());
-  return complete;
+  if (complete) return file;
+  file.Close();
+  DeleteFileW(wide.c_str());
+  return file;
 }

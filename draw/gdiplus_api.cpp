@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "draw/system_library.h"
+
 namespace {
 
 ULONG_PTR g_gdiplus_token = 0;
@@ -26,7 +28,7 @@ const Slot kSlots[] = {
 // Fills g_api from gdiplus.dll in System32 (never the exe's folder, the current folder or
 // PATH). Returns true when every function was found; missing ones keep their stubs.
 bool LoadApi() {
-  HMODULE module = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadSystemLibrary(L"gdiplus.dll");
   if (!module) return false;
   bool complete = true;
   for (const Slot& slot : kSlots) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "app/zip_extract.h"
 #include "tests/support/test_files.h"
@@ -93,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"absolute_backslash", {FileEntry("\\evil.txt", kText)}, nullptr, 0, "archive.zip\n"},
         ExtractCase{"drive_letter", {FileEntry("D:evil.txt", kText)}, nullptr, 0, "archive.zip\n"},
         ExtractCase{"stream_name", {FileEntry("a.txt:hidden", kText)}, nullptr, 0, "archive.zip\n"},
+        ExtractCase{"device_name_with_extension",
+                    {FolderEntry("quillsuite/"), FileEntry("quillsuite/a.txt", kText), FileEntry("quillsuite/nul.txt", kText)},
+                    nullptr, 0, "archive.zip\n"},
+        ExtractCase{"device_folder_with_trailing_dot", {FolderEntry("con./"), FileEntry("con./a.txt", kText)}, nullptr, 0,
+                    "archive.zip\n"},
+        ExtractCase{"name_that_is_not_gbk",
+                    {FolderEntry("quillsuite/"), FileEntry("quillsuite/a.txt", kText), FileEntry("quillsuite/\x81\x30.txt", kText)},
+                    nullptr, 0, "archive.zip\n"},
         ExtractCase{"hostile_name_after_good_entries",
                     {FolderEntry("good/"), FileEntry("good/a.txt", kText), FileEntry("../evil.txt", kText)},
                     nullptr, 0, "archive.zip\n"},
@@ -178,6 +187,85 @@ TEST_F(Extract, SetsTimesFromTheNtfsFieldOrElseTheDosTime) {
   DosDateTimeToFileTime(entries[2].dos_date, entries[2].dos_time, &local);
   LocalFileTimeToFileTime(&local, &expected);
   EXPECT_TRUE(SameTime(LastWriteTime(scratch / "out\\quillsuite\\dos.txt"), expected));
+}
+
+struct FileRecord {
+  std::string bytes;
+  DWORD attributes;
+  FILETIME created, accessed, modified;
+};
+
+// Every file below `folder` with its bytes, attributes and times, and every folder.
+std::map<Text, FileRecord> Snapshot(const Text& folder) {
+  std::map<Text, FileRecord> files;
+  std::string tree = ListTree(folder);
+  for (std::size_t at = 0, end; (end = tree.find('\n', at)) != std::string::npos; at = end + 1) {
+    Text name = tree.substr(at, end - at);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA((folder + "\\" + name).c_str(), GetFileExInfoStandard, &data);
+    bool is_folder = name.back() == '\\';
+    files[name] = FileRecord{is_folder ? "" : ReadFileBytes(folder + "\\" + name), data.dwFileAttributes,
+                             is_folder ? FILETIME{} : data.ftCreationTime, is_folder ? FILETIME{} : data.ftLastAccessTime,
+                             is_folder ? FILETIME{} : data.ftLastWriteTime};
+  }
+  return files;
+}
+
+int ExtractWithWorkers(const Text& archive, const Text& target, int workers) {
+  HANDLE file = CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  int result = ExtractOpenArchive(file, target, workers);
+  CloseHandle(file);
+  return result;
+}
+
+TEST(ExtractWorkers, TwoWorkersWriteTheSameFilesTimesAndAttributesAsOne) {
+  ScratchFolder scratch("workers");
+  Text sample = ProgramFolder() + "..\\payload\\sample.zip";
+  ASSERT_EQ(ExtractWithWorkers(sample, scratch / "one", 1), 1);
+  ASSERT_EQ(ExtractWithWorkers(sample, scratch / "two", 2), 1);
+  std::map<Text, FileRecord> one = Snapshot(scratch / "one"), two = Snapshot(scratch / "two");
+  ASSERT_EQ(one.size(), 18u);
+  ASSERT_EQ(two.size(), one.size());
+  for (const auto& [name, record] : one) {
+    const FileRecord& other = two[name];
+    EXPECT_EQ(other.bytes, record.bytes) << name;
+    EXPECT_EQ(other.attributes, record.attributes) << name;
+    EXPECT_TRUE(SameTime(other.created, record.created)) << name;
+    EXPECT_TRUE(SameTime(other.accessed, record.accessed)) << name;
+    EXPECT_TRUE(SameTime(other.modified, record.modified)) << name;
+  }
+}
+
+// A failing entry between large ones: the entries before it are finished, the failing one is
+// removed, and no later entry is left partly written whichever worker had it.
+TEST(ExtractWorkers, AFailureStopsBothAndLeavesNoPartialFile) {
+  ScratchFolder scratch("workers");
+  std::string large = NumberedLines(400000);
+  std::vector<ZipEntry> entries = {FileEntry("first.txt", large), StoredFile("bad.txt", "data to be damaged"),
+                                   FileEntry("later1.txt", large), FileEntry("later2.txt", large)};
+  std::string archive = BuildZip(entries);
+  archive[EntryDataOffset(entries, 1) + 4] ^= 0x55;
+  ASSERT_TRUE(WriteFileBytes(scratch / "archive.zip", archive));
+
+  for (int workers : {1, 2}) {
+    Text out = scratch / ("out" + std::to_string(workers));
+    EXPECT_EQ(ExtractWithWorkers(scratch / "archive.zip", out, workers), 0);
+    EXPECT_EQ(ReadFileBytes(out + "\\first.txt"), large) << workers;
+    EXPECT_FALSE(PathExists(out + "\\bad.txt")) << workers;
+    for (const char* later : {"\\later1.txt", "\\later2.txt"}) {
+      bool exists = false;
+      std::string bytes = ReadFileBytes(out + later, &exists);
+      if (exists) EXPECT_EQ(bytes, large) << later << " is partly written";
+    }
+  }
+}
+
+TEST(ExtractWorkers, OneLargeEntryIsExtractedWhole) {
+  ScratchFolder scratch("workers");
+  std::string large = NumberedLines(300000);
+  ASSERT_TRUE(WriteFileBytes(scratch / "archive.zip", BuildZip({FileEntry("big.bin", large)})));
+  EXPECT_EQ(ExtractWithWorkers(scratch / "archive.zip", scratch / "out", 2), 1);
+  EXPECT_EQ(ReadFileBytes(scratch / "out\\big.bin"), large);
 }
 
 TEST(ExtractSample, UnpacksTheSampleProduct) {

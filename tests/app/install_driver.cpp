@@ -1,5 +1,6 @@
-// install_driver.exe FOLDER TRACE_FILE AGREE
+// install_driver.exe FOLDER TRACE_FILE AGREE [ANSI_CODE_PAGE]
 //
+// With ANSI_CODE_PAGE it exits with 3 at once unless the system's ANSI code page is that one.
 // The installer's start-up, window, timer, install procedure and exit routine, with a
 // stand-in page made of native controls that a test can press from another process. Every
 // change the procedure makes to the page goes to TRACE_FILE, one line each.
@@ -133,7 +134,8 @@ class TracingPage : public InstallPage {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  if (__argc != 4) return 2;
+  if (__argc != 4 && __argc != 5) return 2;
+  if (__argc == 5 && GetACP() != static_cast<UINT>(std::atoi(__argv[4]))) return 3;
   Text folder = __argv[1], trace = __argv[2];
   bool agree = Text(__argv[3]) == "1";
   static Installer installer([&](Installer& self, HWND window) -> InstallPage* {

@@ -33,13 +33,44 @@ TEST(EndsWithBackslash, DecidesOnCharactersNotBytes) {
 
 TEST(IsSafeEntryName, AcceptsOnlyNamesThatStayInside) {
   const char* safe[] = {"quillsuite/", "quillsuite/quill.exe", "a/b/c.txt", "a..b/c", "...x", "乗/表乗.txt",
-                        "a\\b.txt"};
+                        "a\\b.txt", "console.txt", "nul1", "com10", "lpt", "a/auxiliary/b", "comx.txt", "x/con-1"};
   const char* unsafe[] = {"",         "/abs",          "\\abs",        "C:x",        "C:/x",       "a/b:c",
                           "..",       "../x",          "a/../../x",    "a\\..\\x",   "a/..",       ".. /x",
                           "a/. ./x"};
   for (const char* name : safe) EXPECT_TRUE(IsSafeEntryName(name)) << name;
   for (const char* name : unsafe) EXPECT_FALSE(IsSafeEntryName(name)) << name;
   EXPECT_FALSE(IsSafeEntryName(Text("a\0/../x", 7)));
+}
+
+TEST(IsSafeEntryName, RefusesDeviceNamesInAnyStep) {
+  const char* devices[] = {"nul",       "NUL",      "con",       "prn",        "aux",        "com1",
+                           "COM9",      "lpt1",     "LPT9",      "com0",       "conin$",     "CONOUT$",
+                           "nul.txt",   "Con.tar.gz", "aux.",    "prn. . ",    "nul .txt",   "com3 ",
+                           "a/nul",     "a\\lpt2.log/", "quillsuite/CON/readme.txt", "软件/aux.dll"};
+  for (const char* name : devices) EXPECT_FALSE(IsSafeEntryName(name)) << name;
+}
+
+TEST(IsSafeEntryName, RefusesNamesThatAreNotGbk) {
+  const Text not_gbk[] = {"\x80.txt", "a\xff", "a/\x81", "\x81\x7f.txt", "\x81\x30", "\xfe\xff", "x\xc8"};
+  for (const Text& name : not_gbk) EXPECT_FALSE(IsSafeEntryName(name)) << name;
+  EXPECT_TRUE(IsSafeEntryName("\x81\x40/\xfe\xfe.txt"));  // the edges of GBK's ranges
+}
+
+TEST(Gbk, WalksCharactersByGbkRangesWhateverTheSystemCodePage) {
+  Text text = "a乗\\";  // 61, 81 5C, 5C
+  EXPECT_EQ(gbk::NextCharOffset(text, 0), 1u);
+  EXPECT_EQ(gbk::NextCharOffset(text, 1), 3u);
+  EXPECT_EQ(gbk::LastCharOffset(text), 3u);
+  EXPECT_TRUE(gbk::EndsWithBackslash(text));
+  EXPECT_FALSE(gbk::EndsWithBackslash("a乗"));
+  EXPECT_EQ(gbk::NextCharOffset("\x81", 0), 1u);  // a lead byte cut off at the end
+}
+
+TEST(WideFromGbk, ConvertsWithCodePage936AndRefusesInvalidText) {
+  EXPECT_EQ(WideFromGbk("软件乗"), std::wstring(L"\u8F6F\u4EF6\u4E57"));
+  EXPECT_EQ(WideFromGbk(""), std::wstring());
+  EXPECT_FALSE(WideFromGbk("a\x81").has_value());
+  EXPECT_EQ(WidePath(Text("a\0b", 3)), std::wstring());
 }
 
 TEST(CreateFolderTree, CreatesEveryMissingParentAndFailsUnderAFile) {
