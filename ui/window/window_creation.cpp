@@ -179,7 +179,9 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   InstallWindowProc(window);
   if (mode_.layered) RebuildBackground();
   if (IsWindowVisible(window)) {
-    // Already on the screen: its next paint is the first presentation.
+    // Already on the screen, so already shown: presentations reach it from now on, and its
+    // next paint draws the first skinned frame.
+    MarkShown();
     lifecycle_.needs_recompose = true;
     if (mode_.layered) PostMessageA(window, WM_PAINT, 0, 0);
     else InvalidateRect(window, nullptr, FALSE);
