@@ -1,4 +1,5 @@
-// Creation and release of skinned windows, and the modal message loop.
+// Creation and release of skinned windows, and the modal message loop. Release sends no
+// message: it may run from a destructor or the exit routine.
 #include <algorithm>
 
 #include "ui/window/skin_atlas.h"
