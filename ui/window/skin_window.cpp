@@ -66,6 +66,7 @@ void SkinWindow::ResetState() {
   disabled_windows_.clear();
   previous_proc_ = nullptr;
   routine_cache_.clear();
+  presentations_ = 0;
   ResetElement();  // the class name stays: the class is registered until the object goes
 }
 
@@ -159,6 +160,15 @@ int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optio
   return SetWindowPos(window_, nullptr, x.value_or(rect.left), y.value_or(rect.top),
                       width.value_or(rect.right - rect.left), height.value_or(rect.bottom - rect.top),
                       SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
+void SkinWindow::OnGeometryChanged(Geometry which, int value) {
+  switch (which) {
+    case Geometry::kLeft: SetBounds(value); break;
+    case Geometry::kTop: SetBounds(std::nullopt, value); break;
+    case Geometry::kWidth: SetBounds(std::nullopt, std::nullopt, value); break;
+    case Geometry::kHeight: SetBounds(std::nullopt, std::nullopt, std::nullopt, value); break;
+  }
 }
 
 int SkinWindow::SetLayered(bool on) {
