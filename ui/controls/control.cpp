@@ -647,7 +647,8 @@ void Label::Paint(int reason) {
         graphics.FillRectangleI(back, 0, 0, bounds.right, bounds.bottom);
     }
     StringFormat format;
-    format.CreateStringFormat();
+    // With an ellipsis only whole lines show, and the last one ends in the ellipsis.
+    format.CreateStringFormat(ellipsis_ ? Gdiplus::StringFormatFlagsLineLimit : 0);
     if (ellipsis_) format.SetStringFormatTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     if (top_left_) {
       format.SetStringFormatAlign(Gdiplus::StringAlignmentNear);
