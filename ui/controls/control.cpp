@@ -6,7 +6,7 @@
 #include "draw/font.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/glow_text.h"
-#include "ui/core/area_presenter.h"
+#include "ui/window/skin_window.h"
 #include "ui/core/window_registry.h"
 
 namespace {
@@ -129,7 +129,7 @@ void Control::ReleaseControl() {
   bool was_shown = Entry() && Entry()->effective_visible;
   ReleaseElement(host, index);
   ResetControl();
-  if (was_shown && IsWindowVisible(host)) PresentHostArea(host, area);
+  if (was_shown && IsWindowVisible(host)) PresentHostRect(host, area);
 }
 
 void Control::ResetControl() {
@@ -457,7 +457,7 @@ Buffer Control::CreateFaceBuffer() const {
 void Control::Present() { PresentArea(GetHostRect()); }
 
 void Control::PresentArea(const RECT& area) {
-  if (IsCreated()) PresentHostArea(GetHostWindow(), area);
+  if (IsCreated()) PresentHostRect(GetHostWindow(), area);
 }
 
 void DrawControlText(Graphics& graphics, const Text& text, const FontSpec& font, const RectF& layout,
