@@ -33,8 +33,16 @@ LPCSTR SystemCursorOf(int shape) {
 }  // namespace
 
 Control::~Control() {
-  // Objects outlive their windows only at exit, where the host releases every window
-  // first; nothing is sent from here. What the control owns outside the table goes.
+  // A control that goes while its host lives takes its entry, timers and class cursor with
+  // it, so the host never calls a dead object. Nothing is sent from here.
+  HWND host = GetHostWindow();
+  const ElementRecord* entry = Entry();
+  if (entry && entry->element == this) {
+    if (animation_timer_) StopThreadTimer(animation_timer_);
+    StopElementTimers(host, GetIndex());
+    RestoreClassCursor();
+    ReleaseElement(host, GetIndex());
+  }
   ReleaseCursor();
 }
 
