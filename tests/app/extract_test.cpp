@@ -255,7 +255,9 @@ TEST(ExtractWorkers, AFailureStopsBothAndLeavesNoPartialFile) {
     for (const char* later : {"\\later1.txt", "\\later2.txt"}) {
       bool exists = false;
       std::string bytes = ReadFileBytes(out + later, &exists);
-      if (exists) EXPECT_EQ(bytes, large) << later << " is partly written";
+      if (exists) {
+        EXPECT_EQ(bytes, large) << later << " is partly written";
+      }
     }
   }
 }

@@ -40,7 +40,9 @@ TEST_F(PictureBoxTest, Placements) {
     int index = box.CreatePictureBox(host_, options);
     ASSERT_TRUE(BufferOf(index));
     EXPECT_EQ(PixelOf(index, c.inside.x, c.inside.y), 0xFFFF0000u) << static_cast<int>(c.placement);
-    if (c.outside.x >= 0) EXPECT_EQ(PixelOf(index, c.outside.x, c.outside.y), 0u) << static_cast<int>(c.placement);
+    if (c.outside.x >= 0) {
+      EXPECT_EQ(PixelOf(index, c.outside.x, c.outside.y), 0u) << static_cast<int>(c.placement);
+    }
     box.Destroy();
   }
 }

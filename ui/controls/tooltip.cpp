@@ -6,6 +6,7 @@
 #include <string>
 
 #include "draw/drawing_object.h"
+#include "draw/system_library.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TTTOOLINFOW ToolRecord(HWND owner, UINT_PTR id, const RECT* rect, const wchar_t*
 bool LoadCommonControls() {
   // Loaded once and kept for the process: tooltip windows live until the process ends.
   static const bool ready = [] {
-    HMODULE module = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module = LoadSystemLibrary(L"comctl32.dll");
     if (!module) return false;
     auto init = reinterpret_cast<InitCommonControlsExFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")));
