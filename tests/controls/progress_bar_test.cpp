@@ -48,3 +48,85 @@ TEST(ProgressFill, ToolkitRoundingKeepsTheSign) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The bar on a host
+
+#include "host_fixture.h"
+
+namespace {
+
+using ProgressBarTest = HostFixture;
+
+// The last column of the bar's buffer whose pixel at mid-height is the bar colour's blue
+// channel dominant, i.e. the filled part; -1 when none.
+int FilledColumns(const Buffer& buffer) {
+  int last = -1;
+  for (int x = 0; x < buffer.width(); ++x) {
+    BufferPixel p = buffer.PixelAt(x, buffer.height() / 2);
+    int red = (p >> 16) & 0xFF, blue = p & 0xFF;
+    if ((p >> 24) > 100 && blue > red + 40) last = x;
+  }
+  return last + 1;
+}
+
+TEST_F(ProgressBarTest, TheFilledPartFollowsTheValue) {
+  ProgressBar bar;
+  ProgressBar::Options options;
+  options.width = 300, options.height = 10, options.shape = ProgressBar::Shape::kRectangle;
+  options.track_alpha = 0;
+  int index = bar.CreateProgressBar(host_, options);
+  ASSERT_GT(index, 0);
+  for (int value : {0, 2, 50, 100}) {
+    bar.Position(value);
+    ASSERT_TRUE(BufferOf(index));
+    // The track's outline covers the last column.
+    EXPECT_EQ(FilledColumns(*BufferOf(index)), std::min(ProgressFillWidth(value, 100, 300), 299)) << value;
+  }
+}
+
+TEST_F(ProgressBarTest, AMaximumOfZeroDrawsAnEmptyBarAndZeroPercent) {
+  ProgressBar bar;
+  ProgressBar::Options options;
+  options.maximum = 0, options.value = 5, options.show_text = true, options.width = 120, options.height = 20;
+  int index = bar.CreateProgressBar(host_, options);
+  ASSERT_TRUE(BufferOf(index));
+  EXPECT_EQ(FilledColumns(*BufferOf(index)), 0);
+  EXPECT_EQ(bar.GetMaximum(), 0);
+}
+
+TEST_F(ProgressBarTest, PositionRunsTheChangeRoutineOncePerChange) {
+  ProgressBar bar;
+  int index = bar.CreateProgressBar(host_, {});
+  std::vector<std::pair<int, int>> calls;
+  bar.SetOnChange([&](RoutineArgs args) { return calls.emplace_back(args[0], args[1]), 0; });
+  bar.Position(3);
+  bar.Position(3);
+  bar.Position(4);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{index, 3}, {index, 4}}));
+}
+
+TEST_F(ProgressBarTest, ShowingTwiceStartsOneGlintTimer) {
+  ShowWindow(host_, SW_SHOWNA);
+  ProgressBar bar;
+  ProgressBar::Options options;
+  options.glint_style = 2;
+  int index = bar.CreateProgressBar(host_, options);
+  UINT_PTR first = bar.GlintTimerId();
+  EXPECT_NE(first, 0u) << "created on a shown window";
+  bar.Visible(1);
+  bar.Visible(1);
+  EXPECT_EQ(bar.GlintTimerId(), first);
+  EXPECT_EQ(RoutineTimerCount(host_), 1);
+  bar.OnTimer(nullptr, WM_TIMER, first, 0);  // a sweep starts
+  EXPECT_NE(bar.SweepTimerId(), 0u);
+  EXPECT_EQ(bar.GlintX(), -161);
+  bar.Visible(0);
+  EXPECT_EQ(bar.GlintTimerId(), 0u);
+  EXPECT_EQ(bar.SweepTimerId(), 0u);
+  EXPECT_EQ(RoutineTimerCount(host_), 0);
+  (void)index;
+  ShowWindow(host_, SW_HIDE);
+}
+
+}  // namespace
