@@ -220,6 +220,7 @@ Text CodePageToGbk(const Text& bytes, unsigned code_page) {
 }
 
 Text CharAssembler::FeedAnsiChar(unsigned code, unsigned code_page) {
+  if (code > 0xFF) return FeedImeChar(code, code_page);  // both bytes in one message, high byte first
   const auto byte = static_cast<std::uint8_t>(code & 0xFF);
   if (pending_lead_ >= 0) {
     const auto lead = static_cast<char>(pending_lead_);
