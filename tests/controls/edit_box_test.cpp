@@ -135,6 +135,27 @@ TEST_F(EditBoxTest, GbkInputFromEveryPath) {
   }
 }
 
+// Also run with an ANSI code page of 1252 (the *CodePage* tests of the cp1252 run).
+TEST_F(EditBoxTest, AnyCodePageStoresGbk) {
+  EditBox box;
+  Focused(box, Single());
+  if (GetACP() == 1252) {
+    Char(0xE9);  // é in code page 1252
+    EXPECT_EQ(box.Content(), "\xA8\xA6") << "é in GBK";
+    Char(0x81);  // no character in code page 1252
+    EXPECT_EQ(box.Content(), "\xA8\xA6");
+  } else {
+    EXPECT_EQ(GetACP(), 936u);
+    Char(0xD6);
+    Char(0xD0);
+    EXPECT_EQ(box.Content(), kZhong);
+  }
+  box.SetContent("");
+  PutClipboardText(host_, "a" + kZhong);
+  Key('V', true);
+  EXPECT_EQ(box.Content(), "a" + kZhong) << "pasted";
+}
+
 TEST_F(EditBoxTest, NavigationAndDeletionKeys) {
   EditBox box;
   Focused(box, Single("a" + kZhong + kKao + "b"));  // 61 D6 D0 81 40 62
