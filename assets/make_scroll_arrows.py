@@ -7,22 +7,11 @@ scroll_arrow_chevron.png (14 x 14), the rectangular look: a light blue chevron o
 The bar turns them by 180 degrees for its up arrow. Run:  make_scroll_arrows.py OUTPUT_FOLDER
 """
 import os
-import struct
 import sys
-import zlib
+
+from make_check_marks import png  # the same RGBA PNG writer
 
 CLEAR = (0, 0, 0, 0)
-
-
-def png(rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
 
 
 def grey(level):
