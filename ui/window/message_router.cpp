@@ -1,5 +1,7 @@
 // The skinned window's message handler: hit testing, hover, press, capture, focus,
 // keyboard forwarding, dragging and resizing, system commands and the private messages.
+// It never draws itself: painting goes through the background painter, composition and
+// presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
 #include "ui/window/skin_window.h"
