@@ -98,6 +98,7 @@ int EditBox::Create(HWND host, const Options& options) {
     });
   }
   Relayout();
+  Paint(kPaintAndPresent);
   return index;
 }
 
@@ -167,22 +168,22 @@ void EditBox::Delete(bool backward) {
 
 Text EditBox::GetSelectedText() const { return text_.SelectedText(); }
 
-void EditBox::SelectAll() {
-  text_.SelectAll();
+void EditBox::SelectAll() { SelectRange(0, text_.Size()); }
+
+void EditBox::SetSelection(int start, int count) {
+  if (IsMultiLine()) return;
+  const std::size_t from = static_cast<std::size_t>(std::max(start, 1) - 1);
+  SelectRange(from, from + static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void EditBox::SelectRange(std::size_t anchor, std::size_t caret) {
+  text_.Select(anchor, caret);
   caret_at_row_end_ = false;
   FollowCaret();
   if (IsMultiLine()) {
     row_view_.EnsureVisible(CaretRow());
     UpdateScrollBar();
   }
-  Redraw();
-}
-
-void EditBox::SetSelection(int start, int count) {
-  if (IsMultiLine()) return;
-  const std::size_t from = static_cast<std::size_t>(std::max(start, 1) - 1);
-  text_.Select(from, from + static_cast<std::size_t>(std::max(count, 0)));
-  FollowCaret();
   Redraw();
 }
 

@@ -85,6 +85,9 @@ class EditBox : public Control {
   // Single-line: selects `count` bytes from byte `start` (1-based); both ends move off the
   // middle of a character.
   void SetSelection(int start, int count);
+  // Selects from byte offset `anchor` to `caret` (0-based, moved onto boundaries), in
+  // either kind of box.
+  void SelectRange(std::size_t anchor, std::size_t caret);
   bool Copy();
   bool Cut();
   bool Paste();

@@ -166,6 +166,7 @@ int ScrollBar::Create(HWND host, const Options& options) {
   layout_.thumb.height = kDefaultThumbLength;
   layout_.Layout(static_cast<float>(Width()), static_cast<float>(Height()));
   layout_.PlaceThumb();
+  Paint(kPaintAndPresent);
   return index;
 }
 
