@@ -191,8 +191,9 @@ TEST_F(EditBoxTest, SelectionAndClipboard) {
   MoveTo(205, 20);
   Release(205, 20);
   EXPECT_EQ(box.GetSelectedText(), "ab" + kZhong);
-  MoveTo(12, 20);  // back to the anchor: nothing left selected
   Press(12, 20);
+  MoveTo(205, 20);
+  MoveTo(12, 20);  // dragged back to the anchor: nothing left selected
   Release(12, 20);
   EXPECT_FALSE(box.Model().HasSelection());
   Key(VK_END);
@@ -448,6 +449,23 @@ TEST_F(EditBoxTest, ChangeRoutineRunsPerChangeAndMaySetTheText) {
   Char('x');
   EXPECT_EQ(changes, 2) << "once for the deletion, once for the insertion";
   EXPECT_EQ(box.Content(), "x!!");
+}
+
+TEST_F(EditBoxTest, TheCharacterFilterSeesWholeCharacters) {
+  EditBox box;
+  const int index = Focused(box, Single());
+  std::vector<RoutineWord> seen;
+  box.SetCharFilter([&](RoutineArgs args) {
+    EXPECT_EQ(args[0], index);
+    seen.push_back(args[1]);
+    return RoutineWord{args[1] != 'x'};
+  });
+  Char('a');
+  Char('x');
+  Char(0xD6);
+  Char(0xD0);
+  EXPECT_EQ(seen, (std::vector<RoutineWord>{'a', 'x', 0xD6D0}));
+  EXPECT_EQ(box.Content(), "a" + kZhong) << "x refused";
 }
 
 TEST_F(EditBoxTest, TheCaretAndSelectionArePainted) {
