@@ -249,7 +249,7 @@ void EditBox::MoveVertically(int rows, bool extend) {
 }
 
 void EditBox::MoveToRowEdge(bool end, bool extend) {
-  if (!IsMultiLine()) {
+  if (!IsMultiLine() || rows_.empty()) {
     MoveCaret(end ? text_.Size() : 0, extend);
     return;
   }
@@ -424,13 +424,11 @@ void EditBox::FollowCaret() {
 void EditBox::UpdateScrollBar() {
   if (!scroll_bar_on_ || !scroll_bar_.IsCreated()) return;
   scroll_bar_.SetScrollRange(1, row_view_.BarMaximum(), 1, row_view_.visible, std::nullopt, 1);
-  scroll_pos_ = row_view_.first + 1;
-  scroll_bar_.ScrollPos(scroll_pos_);
+  scroll_bar_.ScrollPos(row_view_.first + 1);
 }
 
 void EditBox::OnScrollPosition(int position) {
   row_view_.ScrollTo(position - 1);
-  if (position >= 1 && position <= row_view_.BarMaximum()) scroll_pos_ = position;
   if (row_view_.Shows(CaretRow()))
     StartCaretBlink();
   else
@@ -439,6 +437,7 @@ void EditBox::OnScrollPosition(int position) {
 }
 
 float EditBox::LineX() const {
+  if (positions_.empty()) return static_cast<float>(border_ + 1);
   const float text_width = positions_[line_view_.end] - positions_[line_view_.start];
   switch (alignment_) {
     case 1: return border_ + 1 + std::trunc((BoxWidth() - 2 * border_ - 2 - std::trunc(text_width)) / 2.0f);
@@ -459,6 +458,7 @@ float EditBox::RowTop(int row) const {
 int EditBox::CaretRow() const { return RowOfOffset(rows_, text_.Caret(), caret_at_row_end_); }
 
 float EditBox::XOfOffset(std::size_t offset) const {
+  if (positions_.empty() || (IsMultiLine() && rows_.empty())) return static_cast<float>(border_ + 1);
   offset = std::min(offset, positions_.size() - 1);
   if (!IsMultiLine()) return LineX() + positions_[offset] - positions_[line_view_.start];
   const bool row_end = offset == text_.Caret() && caret_at_row_end_;
@@ -487,6 +487,7 @@ std::size_t EditBox::OffsetAtPoint(int x, int y) {
     if (local_x > BoxWidth() - border_ && line_view_.end < text_.Size()) return text_.NextBoundary(line_view_.end);
     return OffsetAtX(positions_, line_view_.start, line_view_.end, local_x - LineX(), boundary);
   }
+  if (rows_.empty()) return 0;
   const int row = RowAtY(row_view_, local_y, static_cast<float>(border_ + 2), Pitch(), metrics_.line_height);
   const TextRowSpan& span = rows_[row];
   const std::size_t offset = OffsetAtX(positions_, span.start, span.end, local_x - border_ - 2, boundary);
@@ -634,7 +635,6 @@ void EditBox::ResetEditBox() {
   row_view_ = {};
   caret_at_row_end_ = false;
   scroll_bar_on_ = false;
-  scroll_pos_ = 1;
   pending_text_.clear();
   pending_busy_ = false;
   focused_ = hover_ = dragging_ = caret_on_ = false;

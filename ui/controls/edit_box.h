@@ -96,6 +96,8 @@ class EditBox : public Control {
   void SetCharFilter(Routine routine) { char_filter_ = std::move(routine); }
   void SetSelectionColours(std::optional<COLORREF> colour, std::optional<int> alpha, bool redraw = false);
   bool IsMultiLine() const { return text_.MultiLine(); }
+  // Set by every insertion or deletion since creation.
+  bool Modified() const { return modified_; }
   void RefreshLayout();
 
   // Key handling: navigation and deletion keys, and the shortcuts by number.
@@ -179,7 +181,6 @@ class EditBox : public Control {
   ScrollBar scroll_bar_;
   bool scroll_bar_on_ = false;
   bool scroll_bar_rounded_ = true;
-  int scroll_pos_ = 1;
   int row_spacing_ = 0;
   int alignment_ = 0;
   int border_ = 1;
