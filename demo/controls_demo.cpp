@@ -11,8 +11,11 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/control.h"
+#include "ui/controls/edit_box.h"
 #include "ui/controls/picture_box.h"
 #include "ui/controls/progress_bar.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/core/window_properties.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -42,6 +45,8 @@ class Demo {
     CheckBoxes();
     ProgressBars();
     PictureBoxes();
+    EditBoxes();
+    ScrollBars();
   }
 
  private:
@@ -200,6 +205,50 @@ class Demo {
     slides.StartSlideshow(1500, true);
   }
 
+  EditBox& Edit(int x, int y, int width, const Text& text, int mode) {
+    EditBox& box = Make<EditBox>();
+    EditBox::Options options;
+    options.x = x, options.y = y, options.width = width, options.height = 24, options.text = text;
+    options.input_mode = mode, options.border_colour = 0xB07830;
+    box.Create(host_, options);
+    return box;
+  }
+
+  void EditBoxes() {
+    Caption(16, 376, "编辑框 EditBox");
+    Edit(16, 398, 160, "可以输入 GBK 文字", 0);
+    Edit(16, 426, 160, "D:\\", 1);  // the installer's read-only folder field
+    Edit(16, 454, 160, "secret", 2);
+    Edit(184, 398, 100, "2026", 3);
+    Edit(184, 426, 100, "Letters", 4);
+    EditBox& centred = Make<EditBox>();
+    EditBox::Options options;
+    options.x = 184, options.y = 454, options.width = 100, options.height = 24, options.text = "居中";
+    options.alignment = 1, options.border_colour = 0xB07830;
+    centred.Create(host_, options);
+    EditBox& notes = Make<EditBox>();
+    EditBox::Options multi;
+    multi.x = 292, multi.y = 398, multi.width = 150, multi.height = 80, multi.multi_line = true;
+    multi.scroll_bar = true, multi.border_colour = 0xB07830;
+    multi.text = "多行编辑框, 自动换行, 中文与 ASCII 混排。\r\n第二段\r\n第三段\r\n第四段\r\n第五段\r\n第六段";
+    // Focused, with a selection on its first row: the highlight and the caret show.
+    SendMessageA(host_, kMsgSetFocusElement, notes.Create(host_, multi), 0);
+    notes.SelectRange(4, 12);
+  }
+
+  void ScrollBars() {
+    Caption(452, 376, "滚动条");
+    ScrollBar::Options options;
+    options.x = 460, options.y = 398, options.height = 80, options.position = 30;
+    Make<ScrollBar>().Create(host_, options);
+    options.x = 484, options.rounded = false, options.position = 70;
+    Make<ScrollBar>().Create(host_, options);
+    options.x = 508, options.auto_hide = true, options.rounded = true;
+    ScrollBar& hidden = Make<ScrollBar>();
+    hidden.Create(host_, options);
+    SendElementMessage(hidden.GetIndex(), host_, WM_MOUSEMOVE, 0, MAKELPARAM(515, 410));
+  }
+
   HWND host_ = nullptr;
   std::deque<std::unique_ptr<Control>> controls_;
 };
@@ -221,7 +270,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.lpszClassName = "QuillonControlsDemo";
   RegisterClassA(&window_class);
-  HWND window = CreateWindowExA(0, "QuillonControlsDemo", "Quillon 控件演示", WS_POPUP, 40, 40, 560, 380, nullptr,
+  HWND window = CreateWindowExA(0, "QuillonControlsDemo", "Quillon 控件演示", WS_POPUP, 40, 40, 560, 500, nullptr,
                                 nullptr, instance, nullptr);
   static SkinWindow skin;  // lives until the process ends, like the installer's globals
   SkinOptions options;
