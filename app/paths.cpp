@@ -4,9 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "draw/text.h"
 
-constexpr UINT kGbkCodePage = 936;
+namespace {
 
 DWORD AttributesOf(const Text& path) {
   std::wstring wide = WidePath(path);
@@ -36,10 +36,10 @@ Text JoinPath(const Text& folder, const Text& name) {
 std::optional<std::wstring> WideFromGbk(const Text& text) {
   if (text.empty()) return std::wstring();
   int size = static_cast<int>(text.size());
-  int length = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  int length = MultiByteToWideChar(kTextCodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (length <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+  MultiByteToWideChar(kTextCodePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
   return wide;
 }
 
