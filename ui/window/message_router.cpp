@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/window_effects.h"
 
 struct ResizeZone {
   LPCSTR cursor;
@@ -32,6 +33,12 @@ const ResizeZone* ZoneAt(int x, int y, int width, int height, int thickness) {
   if (x <= 10 && y >= height - 10) return &kBottomLeft;
   if (x >= width - 10 && y >= height - 10) return &kBottomRight;
   return nullptr;
+}
+
+// The messages an effect's frames cause by moving and sizing the window.
+bool IsEffectGeometryMessage(UINT message) {
+  return message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED || message == WM_MOVE ||
+         message == WM_SIZE;
 }
 
 }  // namespace
@@ -253,6 +260,7 @@ int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {
   // A window without a close routine may close.
   Routine on_close = routines_.on_close;  // the routine may close and release this window
   if (on_close && RoutineCall(on_close, {ToWord(window)}) != 1) return 0;
+  if (window_ == window) PlayCloseEffect(window, mode_.close_effect);
   return 1;
 }
 
@@ -421,18 +429,27 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
   bool handled = false;
   LRESULT custom = OnCustomMessage(window, message, wparam, lparam, &handled);
   if (handled) return custom;
+  if (IsEffectGeometryMessage(message) && IsPlayingEffect(window))
+    return DefaultProcessing(window, message, wparam, lparam);  // an effect frame, not a move or resize
   switch (message) {
     case WM_CREATE:
       BindHandle(window);
       RoutineCall(Routine(routines_.on_create), {ToWord(window)});
       break;
-    case WM_CLOSE:
+    case WM_CLOSE: {
+      RECT before = {};
+      GetWindowRect(window, &before);
       if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
       if (mode_.modal && !lifecycle_.closing) {
         lifecycle_.closing = true;
         ReenableDisabledWindows();
       }
-      break;
+      LRESULT result = DefaultProcessing(window, message, wparam, lparam);
+      // A window procedure further down may still keep the window open: it must not stay
+      // in the close effect's last frame.
+      if (IsWindow(window) && window_ == window && IsCloseEffect(mode_.close_effect)) RestoreAfterCloseEffect(before);
+      return result;
+    }
     case WM_DESTROY:
       ReenableDisabledWindows();  // a modal window destroyed without WM_CLOSE (its loop took WM_QUIT)
       OnDestroy(window);

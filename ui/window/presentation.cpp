@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/window_effects.h"
 
 bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
   RECT rect;
@@ -129,9 +130,13 @@ void SkinWindow::PresentPaint(HWND window) {
 void SkinWindow::PresentFirstPaint(HWND window) {
   if (!WindowRegistry::Instance().Of(window)) return;
   if (lifecycle_.first_show_pending) {
-    if (!mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed))
+    if (!mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed)) {
       WriteProperty(window, window_property::kShowEffectPlayed, 1);
-    Redraw();
+      RebuildBackground();
+      ShowAnimated(mode_.show_effect);
+    } else {
+      Redraw();
+    }
     lifecycle_.first_show_pending = false;
     WriteProperty(window, window_property::kShown, 1);
     return;
@@ -204,4 +209,31 @@ void SkinWindow::StopFade() {
   }
   fade_.source = Buffer();
   fade_.next_alpha = fade_.shown_alpha = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Show and close effects
+
+void SkinWindow::ShowAnimated(std::optional<int> effect) {
+  if (!OwnRecord()) return;
+  if (!PlayShowEffect(window_, effect.value_or(2))) PresentCurrent();
+}
+
+void SkinWindow::PreviewCloseEffect(int effect) {
+  if (!OwnRecord() || !IsWindowVisible(window_)) return;
+  RECT rect = {};
+  GetWindowRect(window_, &rect);
+  if (PlayCloseEffect(window_, effect)) RestoreAfterCloseEffect(rect);
+}
+
+void SkinWindow::RestoreAfterCloseEffect(const RECT& rect) {
+  if (!OwnRecord()) return;
+  if (!mode_.layered) {
+    LONG_PTR extended = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, extended & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  }
+  SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (mode_.layered) ComposeAndPresent();
+  else RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

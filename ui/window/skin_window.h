@@ -237,6 +237,13 @@ class SkinWindow : public UiElement {
   // Replaces an element's part of the window: composes only its rectangle and presents.
   void PresentElement(int number);
 
+  // --- show and close effects (window_effects.cpp plays them) ---
+  // Plays show effect `effect` (absent: 2); a number outside 1 ... 10 presents the current
+  // layers at once instead. The first presentation calls it once with the window's effect.
+  void ShowAnimated(std::optional<int> effect = std::nullopt);
+  // Plays close effect `effect` without closing, then puts the window back as it was.
+  void PreviewCloseEffect(int effect);
+
  protected:
   void OnGeometryChanged() override { SetBounds(); }
   bool KeepsHiddenProperty() const override { return mode_.embedded; }
@@ -259,6 +266,9 @@ class SkinWindow : public UiElement {
   void DisableOtherWindows();
   void ReenableDisabledWindows();
   void OnPaintMessage(HWND window, LPARAM lparam);
+  // Brings a window back to `rect` and its own image after a close effect left it shrunk
+  // or faded (the window stays open).
+  void RestoreAfterCloseEffect(const RECT& rect);
   void OnFadeTimer();
   void StopFade();
   void OnWindowPosChanging(HWND window, WINDOWPOS* position);
