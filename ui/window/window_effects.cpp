@@ -138,10 +138,8 @@ EffectFrameObserver& Observer() {
 // without area shows nothing: the system refuses a layered window of size 0.
 bool PresentFrame(HWND window, HDC source, const EffectFrame& frame) {
   bool empty = frame.width <= 0 || frame.height <= 0;
-  POINT position = {frame.x, frame.y}, origin = {0, 0};
-  SIZE size = {std::max(frame.width, 1), std::max(frame.height, 1)};
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(empty ? 0 : frame.alpha & 0xFF), AC_SRC_ALPHA};
-  return UpdateLayeredWindow(window, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA) != FALSE;
+  return UpdateLayered(window, source, empty ? 0 : frame.alpha, frame.x, frame.y, std::max(frame.width, 1),
+                       std::max(frame.height, 1));
 }
 
 // Presents one frame and shows it to the observer; false when the frame failed.
