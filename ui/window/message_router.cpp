@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/shadow_window.h"
 #include "ui/window/window_effects.h"
 
 struct ResizeZone {
@@ -262,7 +263,9 @@ int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {
   // A window without a close routine may close.
   Routine on_close = routines_.on_close;  // the routine may close and release this window
   if (on_close && RoutineCall(on_close, {ToWord(window)}) != 1) return 0;
-  if (window_ == window) PlayCloseEffect(window, mode_.close_effect);
+  if (window_ != window) return 1;
+  SyncShadow(window, false, true);
+  PlayCloseEffect(window, mode_.close_effect);
   return 1;
 }
 
@@ -368,15 +371,18 @@ void SkinWindow::OnSystemCommand(WPARAM command) {
     case SC_MAXIMIZE:
       placement_.minimized = false;
       placement_.maximized = true;
+      SyncShadow(window_, false, true);
       break;
     case SC_RESTORE:
       placement_.minimized = false;
       placement_.maximized = placement_.restore_to_maximized;
+      SyncShadow(window_, true, true);
       break;
     case SC_MINIMIZE:
       placement_.restore_to_maximized = placement_.maximized;
       placement_.minimized = true;
       placement_.maximized = false;
+      SyncShadow(window_, false, true);
       break;
   }
 }
@@ -488,6 +494,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_SHOWWINDOW:
       SyncAttachedWindows(window, wparam != 0);
+      SyncShadow(window, wparam != 0, true);
       OnShowWindow(window, wparam, lparam);
       break;
     case WM_ERASEBKGND:
@@ -520,6 +527,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       OnWindowPosChanging(window, reinterpret_cast<WINDOWPOS*>(lparam));
       break;
     case WM_WINDOWPOSCHANGED:
+      SyncShadow(window, false, false);
       if (mode_.follow_owner && mode_.attached_slot > 0) {
         WindowRecord* owner = WindowRegistry::Instance().Of(owner_);
         RECT own, owner_rect;
@@ -616,6 +624,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_QUERYOPEN:
       placement_.minimized = false;
       placement_.maximized = placement_.restore_to_maximized;
+      SyncShadow(window, true, true);
       if (!mode_.embedded) {
         background_.ready = true;
         if (WindowRecord* record = WindowRegistry::Instance().Of(window))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/shadow_window.h"
 #include "ui/window/window_effects.h"
 
 bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
@@ -168,6 +169,7 @@ void SkinWindow::PresentFirstPaint(HWND window) {
     } else {
       Redraw();
     }
+    SyncShadow(window, true, true);
     return;
   }
   if (!mode_.embedded) {

@@ -264,6 +264,14 @@ class SkinWindow : public UiElement {
   // How many times an image reached the screen: nothing does before the first show.
   int Presentations() const { return presentations_; }
 
+  // --- caption buttons (caption_buttons.cpp; the strip is reached through its record) ---
+  // Fills and places the window's caption button strip for `buttons` (CaptionButtonBits).
+  void BuildCaptionButtons(int buttons);
+  // Acts on a click of caption button `button` by its name. Returns 0.
+  int OnCaptionButton(HWND window, int button);
+  // The hovered caption button's rectangle (client coordinates); empty when none.
+  RECT GetHotCaptionRect() const;
+
   // --- show and close effects (window_effects.cpp plays them) ---
   // Plays show effect `effect` (absent: 2); a number outside 1 ... 10 presents the current
   // layers at once instead. The first presentation calls it once with the window's effect.
