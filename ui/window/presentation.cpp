@@ -87,6 +87,10 @@ void SkinWindow::PresentElement(int number) {
 
 void SkinWindow::PresentRect(const RECT& rect) {
   if (!OwnRecord()) return;
+  if (EmbeddedInLayeredParent()) {
+    PresentPaint(window_);  // its image lives in the parent's: the parent presents it
+    return;
+  }
   ComposeRequest request;
   request.dirty = rect;
   if (fade_.running && fade_.source) {

@@ -80,7 +80,7 @@ enum class WindowMethod {
   kRestore,          // ()
   kFocusNext,        // () -> 1 when the focus moved
   kSetFocusElement,  // (element number) -> 1, or 0
-  kRedraw,           // (present, repaint elements): Redraw, RebuildBackground, RepaintAll...
+  kRedraw,           // (present, repaint elements): the four named redraws below
   kPresentElement,   // (element number)
 };
 
@@ -355,8 +355,8 @@ class SkinWindow : public UiElement {
   // Which flags of a redraw apply (Redraw and its named forms).
   enum RedrawStep : unsigned { kRepaintElements = 1, kPresentResult = 2 };
   void RedrawLayers(unsigned steps);
-  // Before a show effect exists, the first presentation marks the window shown
-  // ("Fc_Ckscxswc"); 1 when it did.
+  // An explicit presentation of a window that plays no show effect is its first show:
+  // marks it shown ("Fc_Ckscxswc"); 1 when it did.
   int MarkShownWithoutEffect();
   // From now on presentations reach the screen ("Fc_Ckscxswc" 1).
   void MarkShown();
