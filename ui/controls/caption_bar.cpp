@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
@@ -54,7 +55,11 @@ int StripWidth(int buttons, int style) {
 }  // namespace
 
 void UseCaptionBars() {
-  SetCaptionStripMaker([] { return std::unique_ptr<CaptionStrip>(new CaptionBar); });
+  SetCaptionStripMaker([](HWND host, const CaptionStripRequest& request) -> std::unique_ptr<UiElement> {
+    auto bar = std::make_unique<CaptionBar>();
+    if (!bar->Build(host, request)) return nullptr;
+    return bar;
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,6 +415,15 @@ LRESULT CaptionBar::OnControlMessage(HWND window, UINT message, WPARAM wparam, L
     case kMsgHostResized:
       KeepRightEdge(PointX(lparam));
       break;
+    case kMsgCaptionButtonName:
+      if (lparam) *reinterpret_cast<Text*>(lparam) = GetButtonName(static_cast<int>(wparam));
+      return Button(static_cast<int>(wparam)) ? 1 : 0;
+    case kMsgCaptionRestoreLook:
+      ShowRestoreLook(static_cast<int>(wparam), lparam != 0);
+      return 1;
+    case kMsgCaptionHotRect:
+      if (lparam) *reinterpret_cast<RECT*>(lparam) = HotButtonRect();
+      return hot_ ? 1 : 0;
   }
   return OnElementMessage(window, message, wparam, lparam);
 }

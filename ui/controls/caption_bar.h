@@ -2,8 +2,8 @@
 // The caption button strip: one drawn element showing a row (or column) of image buttons
 // cut from a sprite strip (close, maximise/restore, minimise, menu, skin), with hover
 // fades, a pressed face, a tooltip naming the hovered button and a click routine. A
-// skinned window gets one through the lower layer's CaptionStrip interface; it never
-// learns this class.
+// skinned window gets one through the lower layer's caption strip maker and talks to it
+// through element messages; it never learns this class.
 #include <windows.h>
 
 #include <optional>
@@ -14,7 +14,7 @@
 #include "ui/core/caption_strip.h"
 #include "ui/window/skin_atlas.h"
 
-class CaptionBar : public Control, public CaptionStrip {
+class CaptionBar : public Control {
  public:
   struct ButtonRecord {
     bool checked = false;
@@ -44,11 +44,13 @@ class CaptionBar : public Control, public CaptionStrip {
     int user_word = 0;
   };
 
-  // --- the strip as a window's caption buttons (CaptionStrip) ---
-  int Build(HWND host, const CaptionStripRequest& request) override;
-  Text ButtonName(int button) const override { return GetButtonName(button); }
-  void ShowRestoreLook(int button, bool restore) override;
-  RECT HotButtonRect() const override;
+  // --- the strip as a window's caption buttons ---
+  // Fills and places the strip in the top-right corner of `host`; its element number, or 0.
+  int Build(HWND host, const CaptionStripRequest& request);
+  // Gives the maximise button the restore name and pictures, or back.
+  void ShowRestoreLook(int button, bool restore);
+  // The hovered button's rectangle in the host's client coordinates; empty when none.
+  RECT HotButtonRect() const;
 
   // --- the bar's own operations ---
   // Registers the bar on `host` with a copy of `atlas`; its element number, or 0.

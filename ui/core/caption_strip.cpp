@@ -12,4 +12,6 @@ CaptionStripMaker& Maker() {
 
 void SetCaptionStripMaker(CaptionStripMaker maker) { Maker() = std::move(maker); }
 
-std::unique_ptr<CaptionStrip> MakeCaptionStrip() { return Maker() ? Maker()() : nullptr; }
+std::unique_ptr<UiElement> MakeCaptionStrip(HWND host, const CaptionStripRequest& request) {
+  return Maker() ? Maker()(host, request) : nullptr;
+}

@@ -1,9 +1,9 @@
 #pragma once
 // The caption button strip of a skinned window (close, maximise/restore, minimise, menu,
-// skin), as the window host sees it. The strip itself is a control; the host reaches it
-// only through this interface, kept in the window's record, and through the strip's
-// element in the table. The controls layer hands the host a maker (SetCaptionStripMaker);
-// without one a window gets no caption buttons.
+// skin), as the window host sees it. The strip itself is a control; the host keeps the
+// object in the window's record and reaches it only through its element in the table (the
+// messages below) and the click routine it hands over. The controls layer provides the
+// maker (SetCaptionStripMaker); without one a window gets no caption buttons.
 //
 // Holds names and an interface only; it must never learn about windows or controls.
 #include <windows.h>
@@ -13,6 +13,7 @@
 
 #include "draw/text.h"
 #include "ui/core/routine.h"
+#include "ui/core/ui_element.h"
 
 // Button set bits and the button names the host dispatches on.
 enum CaptionButtonBits : int {
@@ -39,21 +40,15 @@ struct CaptionStripRequest {
   Routine on_click;
 };
 
-class CaptionStrip {
- public:
-  virtual ~CaptionStrip() = default;
-  // Fills and places the strip in the top-right corner of `host`; returns its element
-  // number, 0 when nothing was built (no buttons, or `host` is not skinned).
-  virtual int Build(HWND host, const CaptionStripRequest& request) = 0;
-  // The button's name; empty for a bad number.
-  virtual Text ButtonName(int button) const = 0;
-  // Gives the maximise button the restore name and pictures, or back.
-  virtual void ShowRestoreLook(int button, bool restore) = 0;
-  // The hovered button's rectangle in the host's client coordinates; empty when none.
-  virtual RECT HotButtonRect() const = 0;
+// Element messages the host sends its strip.
+enum : UINT {
+  kMsgCaptionButtonName = WM_USER + 170,   // wParam button, lParam Text* that gets the name; 1 when it exists
+  kMsgCaptionRestoreLook = WM_USER + 171,  // wParam button, lParam 1: the restore look, 0: the maximise look
+  kMsgCaptionHotRect = WM_USER + 172,      // lParam RECT* (host client coordinates); 1 when a button is hot
 };
 
-using CaptionStripMaker = std::function<std::unique_ptr<CaptionStrip>()>;
+// Builds a strip on `host` (registered in its element table, top-right corner) and hands
+// over the object; nullptr when nothing was built.
+using CaptionStripMaker = std::function<std::unique_ptr<UiElement>(HWND host, const CaptionStripRequest& request)>;
 void SetCaptionStripMaker(CaptionStripMaker maker);
-// A new strip from the maker; nullptr without one.
-std::unique_ptr<CaptionStrip> MakeCaptionStrip();
+std::unique_ptr<UiElement> MakeCaptionStrip(HWND host, const CaptionStripRequest& request);

@@ -33,8 +33,8 @@ struct WindowRecord {
   std::vector<AttachedWindow> attached;
   ElementTable elements;
   std::vector<HWND> children;  // embedded skinned windows
-  // The window's caption buttons, made on the first build and kept with the record.
-  std::unique_ptr<CaptionStrip> caption;
+  // The window's caption button strip (an element of this window), kept with the record.
+  std::unique_ptr<UiElement> caption;
 };
 
 class WindowRegistry {

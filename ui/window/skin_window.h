@@ -271,6 +271,8 @@ class SkinWindow : public UiElement {
   int OnCaptionButton(HWND window, int button);
   // The hovered caption button's rectangle (client coordinates); empty when none.
   RECT GetHotCaptionRect() const;
+  // The caption button strip's element number, 0 when the window has none.
+  int CaptionStripNumber() const;
 
   // --- show and close effects (window_effects.cpp plays them) ---
   // Plays show effect `effect` (absent: 2); a number outside 1 ... 10 presents the current
