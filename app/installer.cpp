@@ -10,9 +10,30 @@ Installer::Installer(PageBuilder build_page) : build_page_(std::move(build_page)
 void Installer::ConstructGlobals() {
   // Construction order is destruction order (OrderedLifetime).
   install_folder_ = &globals_.Make<Text>();
+  main_window_ = &globals_.Make<SkinWindow>();
 }
 
+namespace {
+
+// The application window's skin: an azure layered window with a frame, which unfolds from
+// its horizontal centre line when first shown and pulses out when it closes.
+SkinOptions MainWindowOptions() {
+  SkinOptions options;
+  options.background_colour = 0xFF8800;
+  options.background_alpha = 500;  // blended as 244
+  options.draggable = true;
+  options.layered = true;
+  options.frame = true;
+  options.border_colour = 0xFF8800;
+  options.show_effect = 8;
+  options.close_effect = 2;
+  return options;
+}
+
+}  // namespace
+
 void Installer::OnWindowCreated(HWND window) {
+  main_window_->CreateOn(window, MainWindowOptions());
   InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
   if (!page) return;
   procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, *install_folder_);

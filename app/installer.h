@@ -12,6 +12,8 @@
 #include "app/install_procedure.h"
 #include "app/ordered_lifetime.h"
 
+class SkinWindow;
+
 class Installer {
  public:
   // Builds the page on the application window's creation event and returns it, or
@@ -42,6 +44,7 @@ class Installer {
   PageBuilder build_page_;
   OrderedLifetime globals_;
   Text* install_folder_ = nullptr;  // one of the globals
+  SkinWindow* main_window_ = nullptr;  // one of the globals: the skin of the application window
   FormTimer install_timer_;
   std::unique_ptr<InstallProcedure> procedure_;
 };
