@@ -1,6 +1,6 @@
 #include "app/form_timer.h"
 
-#include "ui/controls/routine.h"
+#include "ui/core/routine.h"
 
 void FormTimer::Attach(HWND window, Tick on_tick) {
   UINT period = period_;

@@ -28,13 +28,13 @@ class BlockElement : public UiElement {
     entry.routines.paint = PaintRoutine();
     entry.routines.message = MessageRoutine();
     SetHostWindow(host);
-    SetIndex(WindowRegistry::Instance().RegisterElement(host, std::move(entry)));
+    SetIndex(RegisterElement(host, std::move(entry)));
     Paint(kPaintBufferOnly);
     return GetIndex();
   }
   void Paint(int) override {
     WindowRecord* record = WindowRegistry::Instance().Of(GetHostWindow());
-    ElementRecord* entry = record ? record->LiveElement(GetIndex()) : nullptr;
+    ElementRecord* entry = record ? record->elements.Find(GetIndex()) : nullptr;
     if (!entry) return;
     int width = entry->rect.right - entry->rect.left, height = entry->rect.bottom - entry->rect.top;
     if (!entry->buffer || entry->buffer.width() != width || entry->buffer.height() != height)
@@ -102,13 +102,13 @@ int main() {
   // Warm up while Wine's desktop process settles, then alternate the two kinds of work
   // so that both see the same machine.
   for (DWORD start = GetTickCount(); GetTickCount() - start < 1500;) {
-    skin.Redraw(true, true);
+    skin.RepaintAllAndPresent();
     PumpMessages();
   }
   std::vector<double> full_samples, partial_samples, compose_samples, present_samples;
   for (int round = 0; round < kRounds; ++round) {
     PumpMessages();
-    full_samples.push_back(TimeMilliseconds([&] { skin.Redraw(true, true); }));
+    full_samples.push_back(TimeMilliseconds([&] { skin.RepaintAllAndPresent(); }));
     BlockElement& element = *elements[round % elements.size()];
     partial_samples.push_back(TimeMilliseconds([&] {
       element.Paint(kPaintBufferOnly);
@@ -120,7 +120,7 @@ int main() {
       request.partial = true;
       Buffer image = ComposeWindow(window, request);
     }));
-    RECT dirty = WindowRegistry::Instance().Of(window)->LiveElement(element.GetIndex())->rect;
+    RECT dirty = FindElement(window, element.GetIndex())->rect;
     present_samples.push_back(
         TimeMilliseconds([&] { UpdateLayered(window, skin.CompositeCache().dc(), 255, &dirty); }));
   }

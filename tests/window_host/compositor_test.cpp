@@ -8,6 +8,7 @@
 
 #include "draw/image.h"
 #include "probe.h"
+#include "ui/core/glow_text.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(CompositorTest, CornersOutsideARoundedLayeredOutlineAreTransparent) {
   options.frame = true;
   options.smooth_corners = true;
   Skin(options);
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   ASSERT_TRUE(skin_.CompositeCache());
   const POINT corners[] = {{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}};
   for (POINT corner : corners) EXPECT_EQ(Alpha(Pixel(corner.x, corner.y)), 0u) << corner.x << "," << corner.y;
@@ -131,7 +132,7 @@ TEST_F(CompositorTest, AnElementNeverPaintsOverTheFrame) {
   Skin(options);
   ASSERT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "CK_bkdkd")), 2);
   Add({0, 0, kWidth, kHeight}, kRed);
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   EXPECT_EQ(Pixel(kWidth / 2, kHeight - 10), kRed);
   const POINT frame[] = {{1, kHeight / 2}, {kWidth / 2, 1}, {kWidth - 2, kHeight / 2}, {kWidth / 2, kHeight - 2}};
   for (POINT point : frame) EXPECT_NE(Pixel(point.x, point.y), kRed) << point.x << "," << point.y;
@@ -149,7 +150,7 @@ TEST_F(CompositorTest, AChildPaintsOnlyInsideItsParentsInnerArea) {
   child_options.parent = parent;
   child_options.colour = kRed;
   elements_.emplace_back(std::make_unique<ProbeElement>("C", nullptr))->Place(window_, {0, 0, 100, 80}, child_options);
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   EXPECT_EQ(Pixel(30, 30), kRed) << "inside the parent's inner area";
   EXPECT_EQ(Pixel(12, 30), kBlue) << "within the parent's inset";
   EXPECT_EQ(Pixel(16, 16), kBlue) << "outside the inner area's rounded corner";
@@ -160,8 +161,8 @@ TEST_F(CompositorTest, AnElementAtNegativeCoordinatesIsCutNotShifted) {
   Skin(Opaque(0x808080));
   ProbeElement& element = Add({-10, 20, 30, 40}, kGreen);
   // The element's own first ten columns are blue: they lie left of the window.
-  WindowRegistry::Instance().Of(window_)->LiveElement(element.GetIndex())->buffer.Fill(RECT{0, 0, 10, 20}, kBlue);
-  skin_.Redraw(true, false);
+  FindElement(window_, element.GetIndex())->buffer.Fill(RECT{0, 0, 10, 20}, kBlue);
+  skin_.Redraw();
   EXPECT_EQ(Pixel(0, 25), kGreen);
   EXPECT_EQ(Pixel(29, 25), kGreen);
   EXPECT_NE(Pixel(30, 25), kGreen) << "the element ends at x = 30";
@@ -186,7 +187,7 @@ TEST_F(CompositorTest, APartialComposeChangesNothingOutsideTheDirtyRectangle) {
   for (auto& push : pushes) {
     changed.Recolour(kRed);
     untouched.Recolour(kRed);
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     Buffer before = skin_.CompositeCache().Copy();
     changed.Recolour(kBlue);
     untouched.Recolour(kGreen);  // painted but not pushed: must not appear
@@ -211,7 +212,7 @@ TEST_F(CompositorTest, AnElementPushedBeforeAnyFullComposeLeavesACompleteImage) 
 
 TEST_F(CompositorTest, TheCrossFadeHasTenStepsOfTwentyFive) {
   Skin(Opaque(0x0000ff));  // red
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   int buffers = Buffer::LiveCount();
   skin_.SetBackground(0xff0000, 255, std::nullopt, std::nullopt, true, 1000000);  // blue; ticks sent by hand
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "Fc_Bjjbz")), 1);
@@ -232,10 +233,10 @@ TEST_F(CompositorTest, TheCrossFadeHasTenStepsOfTwentyFive) {
 TEST_F(CompositorTest, AnElementChangeDuringAFadeShowsTheFadedBackground) {
   Skin(Opaque(0x0000ff));  // red
   ProbeElement& glass = Add({10, 10, 40, 40}, 0x00000000);  // fully transparent
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   skin_.SetBackground(0xff0000, 255, std::nullopt, std::nullopt, true, 1000000);  // to blue
   for (int step = 0; step < 3; ++step) SendMessageA(window_, WM_TIMER, kFadeTimerId, 0);  // at 75
-  skin_.Redraw(false, false);  // nothing presented: the cache still shows alpha 75
+  skin_.RebuildBackground();  // nothing presented: the cache still shows alpha 75
   glass.Recolour(0x00000000);
   skin_.PresentElement(glass.GetIndex());
   EXPECT_NEAR(BlueOf(Pixel(20, 20)), 75u, 1) << "the element area shows the fade, not the new background";
@@ -247,12 +248,12 @@ TEST_F(CompositorTest, RepaintsAndRedrawsLeaveTheBufferCountWhereItWas) {
   Skin(Opaque(0x808080));
   ProbeElement& element = Add({10, 10, 50, 50}, kRed);
   Add({60, 10, 100, 50}, kGreen);
-  skin_.Redraw(true, true);
+  skin_.RepaintAllAndPresent();
   int baseline = Buffer::LiveCount();
   for (int i = 0; i < 1000; ++i) {
     element.Recolour(i % 2 ? kRed : kBlue);
     skin_.PresentElement(element.GetIndex());
-    if (i % 100 == 0) skin_.Redraw(true, true);
+    if (i % 100 == 0) skin_.RepaintAllAndPresent();
   }
   EXPECT_EQ(Buffer::LiveCount(), baseline);
   EXPECT_GE(element.paints, 1000);
@@ -291,9 +292,9 @@ TEST_F(CompositorTest, TheWindowIconIsDrawnBesideTheCaption) {
     options.show_caption = false;
     options.icon = icon;
     Skin(options);
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     int buffers = Buffer::LiveCount();
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     // The icon is 17 x 17 at x = f + 3 (f = 0), vertically centred on the caption strip.
     int coloured = 0;
     for (int y = 0; y < 30; ++y)
@@ -316,7 +317,7 @@ TEST_F(CompositorTest, ASkinImageGivesTheFrameAndIsDrawnOverTheBackground) {
   EXPECT_EQ(skin_.FrameWidth(), options.skin.GetBorderWidth());
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "CK_bkdkd")), options.skin.GetBorderWidth());
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window_, "Ck_tmyjd")), options.skin.GetCornerSize());
-  skin_.Redraw(true, false);
+  skin_.Redraw();
   EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF, kGreen & 0xFFFFFF);
   EXPECT_EQ(Alpha(Pixel(0, 0)), 0u) << "outside the skin's rounded outline";
 }
@@ -342,7 +343,7 @@ TEST_F(CompositorTest, TheBackgroundPictureIsPlacedByItsMode) {
     options.picture = picture;
     options.picture_mode = mode.mode;
     Skin(options);
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     // Interior points only: a stretched picture's edges are interpolated.
     int quarter_x = (mode.red.right - mode.red.left) / 4, quarter_y = (mode.red.bottom - mode.red.top) / 4;
     for (POINT point : {POINT{mode.red.left + quarter_x, mode.red.top + quarter_y},
@@ -373,7 +374,7 @@ TEST_F(CompositorTest, ANonLayeredWindowFlattensItsPictureIntoTheRightEdgeColour
     EXPECT_EQ(SendMessageA(window_, kMsgGetBackgroundColour, 0, 0), static_cast<LRESULT>(RGB(200, 100, 0)))
         << size.width;
     EXPECT_EQ(SendMessageA(window_, kMsgGetBackgroundAlpha, 0, 0), 255);
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), 0xFFC86400u) << "the background takes the edge colour";
     DestroyTestWindow();
   }
@@ -386,7 +387,7 @@ TEST_F(CompositorTest, DecorationsAreDrawnAtTheirRectangleAndMove) {
     Skin(options);
     EXPECT_EQ(skin_.AddDecorationImage(RedPng(10, 10), 20, 20, 30, 30), 1);
     EXPECT_EQ(skin_.AddDecoration(GreenSkinPng(), 0, 70, 40, 20), 2);
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     EXPECT_EQ(Pixel(35, 35), kRed) << layered;
     EXPECT_EQ(Pixel(60, 35), kBlue) << layered;
     EXPECT_EQ(Pixel(20, 80), kGreen) << "the nine-slice decoration, stretched to 40 x 20";
@@ -419,7 +420,7 @@ TEST_F(CompositorTest, EmbeddedChildWindowsJoinTheirParentsImage) {
     ShowWindow(window_, SW_SHOWNA);
     ShowWindow(child_window, SW_SHOWNA);
     PumpMessages();
-    skin_.Redraw(true, false);
+    skin_.Redraw();
     if (layered_parent) {
       EXPECT_EQ(Pixel(46, 46), kBlue) << "the child's image inside the parent's (below its caption)";
       EXPECT_EQ(Pixel(60, 60), kGreen);
@@ -439,7 +440,7 @@ TEST(Caption, ACaptionChangeLeavesNoHoleAndNoTrace) {
   SkinOptions options;
   options.background_colour = 0x000000;  // opaque black: text is the only thing not black
   ASSERT_TRUE(skin.CreateOn(window, options));
-  skin.Redraw(true, false);
+  skin.Redraw();
   auto count = [&](auto predicate) {
     int found = 0;
     for (int y = 0; y < 90; ++y)
@@ -471,7 +472,7 @@ TEST(Caption, LeavesRoomForCaptionButtonsOnlyInWindowsWiderThanAHundredPixels) {
     SkinOptions options;
     options.background_colour = 0x000000;
     ASSERT_TRUE(skin.CreateOn(window, options));
-    skin.Redraw(true, false);
+    skin.Redraw();
     int rightmost = -1;
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < width.window_width; ++x)

@@ -55,12 +55,12 @@ TEST(UiElement, ChildrenAndCaptionAreValues) {
   EXPECT_EQ(element.GetChildren(), (std::vector<int>{5, 3}));
   EXPECT_FALSE(element.GetText().has_value()) << "absent until set";
   element.StoreText("标题");
-  Text copy = element.Text();
+  Text copy = element.Caption();
   copy += "x";
-  EXPECT_EQ(element.Text(), "标题");
+  EXPECT_EQ(element.Caption(), "标题");
   UiElement clone = element;
   clone.StoreText("other");
-  EXPECT_EQ(element.Text(), "标题");
+  EXPECT_EQ(element.Caption(), "标题");
 }
 
 class ElementTreeTest : public ::testing::Test {
@@ -95,7 +95,7 @@ class ElementTreeTest : public ::testing::Test {
   }
   ProbeElement& Element(int number) { return *elements_[number - 1]; }
   bool EffectiveVisible(int number) {
-    return WindowRegistry::Instance().Of(window_)->LiveElement(number)->effective_visible;
+    return FindElement(window_, number)->effective_visible;
   }
 
   HWND window_ = nullptr;

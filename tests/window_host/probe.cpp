@@ -67,7 +67,7 @@ int ProbeElement::Place(HWND host, const RECT& rect, const ProbeOptions& options
   entry.element = this;
   entry.routines.message = MessageRoutine();
   entry.routines.paint = PaintRoutine();
-  int number = WindowRegistry::Instance().RegisterElement(host, std::move(entry));
+  int number = RegisterElement(host, std::move(entry));
   SetHostWindow(host);
   SetIndex(number);
   SetParentIndex(options.parent);
@@ -83,7 +83,7 @@ int ProbeElement::Place(HWND host, const RECT& rect, const ProbeOptions& options
 
 ElementRecord* ProbeElement::Entry() {
   WindowRecord* record = WindowRegistry::Instance().Of(GetHostWindow());
-  return record ? record->LiveElement(GetIndex()) : nullptr;
+  return record ? record->elements.Find(GetIndex()) : nullptr;
 }
 
 void ProbeElement::Recolour(BufferPixel colour) {

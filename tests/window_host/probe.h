@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/ui_element.h"
+#include "ui/core/ui_element.h"
 #include "ui/window/skin_window.h"
 
 // What the test window's own procedure saw (after the skinned window passed it on).

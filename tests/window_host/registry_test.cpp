@@ -125,7 +125,7 @@ TEST(WindowRegistry, AFreedElementEntryIsReusedWithItsNumber) {
   int number = first.Place(window, {0, 0, 10, 10});
   EXPECT_EQ(second.Place(window, {10, 0, 20, 10}), number + 1);
   int buffers = Buffer::LiveCount();
-  WindowRegistry::Instance().Of(window)->LiveElement(number)->free = true;  // as a destroyed control leaves it
+  ASSERT_TRUE(ReleaseElement(window, number));  // as a destroyed control leaves it
   EXPECT_EQ(SendElementMessage(number, window, WM_KEYDOWN, 0, 0), 0) << "a free entry receives nothing";
   EXPECT_EQ(third.Place(window, {20, 0, 30, 10}), number);
   EXPECT_EQ(Buffer::LiveCount(), buffers) << "the old entry's buffer went with it";

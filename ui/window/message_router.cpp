@@ -52,26 +52,26 @@ void SkinWindow::OnAccelerator(HWND window, UINT message, WPARAM wparam, LPARAM 
   if (std::find(forwarded.begin(), forwarded.end(), message) == forwarded.end()) return;
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return;
-  SendElementMessage(record->captured ? record->captured : focused_, window, message, wparam, lparam);
+  SendElementMessage(record->elements.tracked.captured ? record->elements.tracked.captured : Tracked().focused, window, message, wparam, lparam);
 }
 
 int SkinWindow::ElementAt(int x, int y) {
   WindowRecord* record = WindowRegistry::Instance().Of(window_);
   if (!record) return 0;
   SIZE size = LogicalSize();
-  int f = frame_width_;
-  if (resizable_ && f > 0 && y >= size.cy - 6 && (x >= size.cx - 6 || x <= 6)) return 0;
-  hot_ = 0;
+  int f = frame_.width;
+  if (mode_.resizable && f > 0 && y >= size.cy - 6 && (x >= size.cx - 6 || x <= 6)) return 0;
+  Tracked().hot = 0;
   if (!(f + 1 < x && x < size.cx - f - 1 && f + 1 < y && y < size.cy - f - 1)) return 0;
   auto inside = [x, y](const RECT& r) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; };
-  for (int number = record->ElementCount(); number >= 1; --number) {
-    const ElementRecord* entry = record->LiveElement(number);
+  for (int number = record->elements.Count(); number >= 1; --number) {
+    const ElementRecord* entry = record->elements.Find(number);
     if (!entry || !entry->effective_visible || entry->disabled || !inside(entry->rect)) continue;
     if (entry->parent > 0) {
-      const ElementRecord* parent = record->Element(entry->parent);
+      const ElementRecord* parent = record->elements.Find(entry->parent);
       if (!parent || parent->disabled || !inside(parent->rect)) continue;
     }
-    hot_ = number;
+    Tracked().hot = number;
     return number;
   }
   return 0;
@@ -80,16 +80,16 @@ int SkinWindow::ElementAt(int x, int y) {
 void SkinWindow::RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return;
-  if (record->captured > 0) {
-    SendElementMessage(record->captured, window, message, wparam, lparam);
+  if (record->elements.tracked.captured > 0) {
+    SendElementMessage(record->elements.tracked.captured, window, message, wparam, lparam);
     return;
   }
-  int hot = hot_;
-  const ElementRecord* entry = record->LiveElement(hot);
+  int hot = Tracked().hot;
+  const ElementRecord* entry = record->elements.Find(hot);
   if (entry && entry->effective_visible) SendElementMessage(hot, window, message, wparam, lparam);
-  if (hot != previous_hot_) {
-    int previous = previous_hot_;
-    previous_hot_ = hot;  // remembered first: the element routines below may move the mouse again
+  if (hot != Tracked().previous_hot) {
+    int previous = Tracked().previous_hot;
+    Tracked().previous_hot = hot;  // remembered first: the element routines below may move the mouse again
     if (previous > 0) SendElementMessage(previous, window, WM_MOUSELEAVE, 0, 0);
     if (hot > 0) SendElementMessage(hot, window, WM_MOUSEHOVER, 0, lparam);
   }
@@ -98,15 +98,15 @@ void SkinWindow::RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM
 LRESULT SkinWindow::RouteMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 0;
-  return SendElementMessage(record->captured > 0 ? record->captured : hot_, window, message, wparam, lparam);
+  return SendElementMessage(record->elements.tracked.captured > 0 ? record->elements.tracked.captured : Tracked().hot, window, message, wparam, lparam);
 }
 
 LRESULT SkinWindow::OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 1;
   RoutineWord args[] = {0, PointX(lparam), PointY(lparam), ModifierKeys()};
-  if (int captured = record->captured; captured > 0) {
-    ElementRecord* entry = record->LiveElement(captured);
+  if (int captured = record->elements.tracked.captured; captured > 0) {
+    ElementRecord* entry = record->elements.Find(captured);
     Routine routine = entry && entry->element ? entry->element->GetEventRoutine(0) : Routine();
     if (!routine) return SendElementMessage(captured, window, message, wparam, lparam);
     args[0] = captured;
@@ -114,18 +114,18 @@ LRESULT SkinWindow::OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM 
     return SendElementMessage(captured, window, message, wparam, lparam);
   }
   Routine routine;
-  int hot = hot_;
-  if (ElementRecord* entry = record->LiveElement(hot)) {
+  int hot = Tracked().hot;
+  if (ElementRecord* entry = record->elements.Find(hot)) {
     routine = entry->element ? entry->element->GetEventRoutine(0) : Routine();
     bool focusable = entry->focusable;
     if (focusable) SetFocus(window);
-    if (focusable && hot != focused_) SetFocusTo(hot, true);
-    press_may_drag_ = !focusable;
+    if (focusable && hot != Tracked().focused) SetFocusTo(hot, true);
+    pointer_.press_may_drag = !focusable;
     if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
     args[0] = hot;
   } else {
     routine = GetEventRoutine(static_cast<int>(EventKind::kLeftDown));
-    press_may_drag_ = true;
+    pointer_.press_may_drag = true;
     args[0] = ToWord(window);
   }
   if (!routine) return 1;
@@ -136,10 +136,10 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 1;
   auto element_routine = [record](int number, EventKind kind) {
-    ElementRecord* entry = record->LiveElement(number);
+    ElementRecord* entry = record->elements.Find(number);
     return entry && entry->element ? entry->element->GetEventRoutine(static_cast<int>(kind)) : Routine();
   };
-  if (int captured = record->captured; captured > 0) {
+  if (int captured = record->elements.tracked.captured; captured > 0) {
     Routine click = element_routine(captured, EventKind::kClick);
     LRESULT result = SendElementMessage(captured, window, message, wparam, lparam);
     if (!click) return result;
@@ -148,12 +148,12 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
   }
   RoutineWord args[] = {0, PointX(lparam), PointY(lparam), ModifierKeys()};
   Routine routine;
-  int hot = hot_;
-  if (record->LiveElement(hot)) {
+  int hot = Tracked().hot;
+  if (record->elements.Find(hot)) {
     routine = element_routine(hot, EventKind::kLeftUp);
     Routine click = element_routine(hot, EventKind::kClick);
     if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
-    if (hot == focused_ && !routine) {
+    if (hot == Tracked().focused && !routine) {
       SendElementMessage(hot, window, kMsgBeforeClick, wparam, lparam);
       if (click) {
         RoutineCall(click, {hot});
@@ -163,7 +163,7 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
     args[0] = hot;
   } else {
     routine = GetEventRoutine(static_cast<int>(EventKind::kLeftUp));
-    if (!routine && focused_ == 0) {
+    if (!routine && Tracked().focused == 0) {
       if (Routine click = GetEventRoutine(static_cast<int>(EventKind::kClick))) {
         RoutineCall(click, {ToWord(window)});
         return 1;
@@ -180,8 +180,8 @@ LRESULT SkinWindow::OnButtonMessage(HWND window, UINT message, WPARAM wparam, LP
   if (!record) return 1;
   RoutineWord args[] = {ToWord(window), PointX(lparam), PointY(lparam), ModifierKeys()};
   Routine routine = GetEventRoutine(static_cast<int>(kind));
-  int hot = hot_;
-  if (ElementRecord* entry = record->LiveElement(hot)) {
+  int hot = Tracked().hot;
+  if (ElementRecord* entry = record->elements.Find(hot)) {
     routine = entry->element ? entry->element->GetEventRoutine(static_cast<int>(kind)) : Routine();
     if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
     args[0] = hot;
@@ -207,7 +207,7 @@ void SkinWindow::NotifyResized(HWND window, WPARAM wparam, LPARAM lparam) {
   RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kResize)),
               {ToWord(window), PointX(lparam), PointY(lparam)});
   WindowRecord* record = WindowRegistry::Instance().Of(window);
-  for (int number = 1; record && number <= record->ElementCount(); ++number) {
+  for (int number = 1; record && number <= record->elements.Count(); ++number) {
     SendElementMessage(number, window, kMsgHostResized, wparam, lparam);
     record = WindowRegistry::Instance().Of(window);  // the element may have changed the table
   }
@@ -219,31 +219,31 @@ void SkinWindow::NotifyMoved(HWND window, WPARAM, LPARAM lparam) {
 
 void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
-  const ElementRecord* hot = record ? record->LiveElement(hot_) : nullptr;
+  const ElementRecord* hot = record ? record->elements.Find(Tracked().hot) : nullptr;
   bool on_label = hot && !hot->focusable;
   auto drag = [&] {
-    caption_drag_started_ = true;
+    pointer_.caption_drag_started = true;
     SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);  // the system's move loop takes over
   };
-  if (maximized_) return;
-  if (draggable_ && (on_label || (!hot && !resizable_))) return drag();
-  if (!resizable_) return;
+  if (placement_.maximized) return;
+  if (mode_.draggable && (on_label || (!hot && !mode_.resizable))) return drag();
+  if (!mode_.resizable) return;
   if (const ResizeZone* zone = ResizeZoneAt(window, lparam)) {
     SetCursor(LoadCursor(nullptr, zone->cursor));
     SendMessageA(window, WM_SYSCOMMAND, zone->command, 0);
     return;
   }
-  if (draggable_ && (!hot || on_label)) drag();
+  if (mode_.draggable && (!hot || on_label)) drag();
 }
 
 void SkinWindow::UpdateBorderCursor(HWND window, LPARAM lparam) {
-  if (!resizable_ || maximized_) return;
+  if (!mode_.resizable || placement_.maximized) return;
   if (const ResizeZone* zone = ResizeZoneAt(window, lparam)) SetCursor(LoadCursor(nullptr, zone->cursor));
 }
 
 const ResizeZone* SkinWindow::ResizeZoneAt(HWND window, LPARAM lparam) const {
   // A plain window drawn by a skin has no frame of its own to grab: its zones are 5 wide.
-  int thickness = !layered_ && HasSkinImage() ? 5 : frame_width_;
+  int thickness = !mode_.layered && HasSkinImage() ? 5 : frame_.width;
   RECT client;
   GetClientRect(window, &client);
   return ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, thickness);
@@ -251,7 +251,7 @@ const ResizeZone* SkinWindow::ResizeZoneAt(HWND window, LPARAM lparam) const {
 
 int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {
   // A window without a close routine may close.
-  Routine on_close = on_close_;  // the routine may close and release this window
+  Routine on_close = routines_.on_close;  // the routine may close and release this window
   if (on_close && RoutineCall(on_close, {ToWord(window)}) != 1) return 0;
   return 1;
 }
@@ -260,9 +260,9 @@ int SkinWindow::OnShowWindow(HWND window, WPARAM shown, LPARAM) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 0;
   if (shown) {
-    if (!first_show_pending_) {
-      for (int number = 1; number <= record->ElementCount(); ++number) {
-        const ElementRecord* entry = record->LiveElement(number);
+    if (!lifecycle_.first_show_pending) {
+      for (int number = 1; number <= record->elements.Count(); ++number) {
+        const ElementRecord* entry = record->elements.Find(number);
         if (entry && entry->parent == 0 && !entry->hidden_by_itself)
           SendElementMessage(number, window, WM_SHOWWINDOW, 1, 0);
         record = WindowRegistry::Instance().Of(window);
@@ -271,19 +271,19 @@ int SkinWindow::OnShowWindow(HWND window, WPARAM shown, LPARAM) {
     }
     for (HWND child : std::vector<HWND>(record->children))
       if (!ReadProperty(child, window_property::kChildHidden)) ShowWindow(child, SW_SHOWNA);
-    if (embedded_ && first_show_pending_) {
-      first_show_pending_ = false;
+    if (mode_.embedded && lifecycle_.first_show_pending) {
+      lifecycle_.first_show_pending = false;
       WriteProperty(window, window_property::kShown, 1);
-      Redraw(false, true);
+      RepaintAll();
     } else {
-      Redraw(false, false);
+      RebuildBackground();
     }
-    needs_recompose_ = true;
-    if (layered_) PostMessageA(window, WM_PAINT, 0, 0);
+    lifecycle_.needs_recompose = true;
+    if (mode_.layered) PostMessageA(window, WM_PAINT, 0, 0);
     return 1;
   }
-  for (int number = 1; number <= record->ElementCount(); ++number) {
-    const ElementRecord* entry = record->LiveElement(number);
+  for (int number = 1; number <= record->elements.Count(); ++number) {
+    const ElementRecord* entry = record->elements.Find(number);
     if (entry && entry->parent == 0)
       SendElementMessage(number, window, WM_SHOWWINDOW, 0, entry->hidden_by_itself ? 0 : kShowFromParent);
     record = WindowRegistry::Instance().Of(window);
@@ -293,7 +293,7 @@ int SkinWindow::OnShowWindow(HWND window, WPARAM shown, LPARAM) {
     WriteProperty(child, window_property::kChildHidden, !IsWindowVisible(child));
     ShowWindow(child, SW_HIDE);
   }
-  background_ = Buffer();
+  background_.buffer = Buffer();
   RemoveProperty(window, window_property::kBackground);
   return 1;
 }
@@ -305,29 +305,29 @@ void SkinWindow::OnWindowPosChanging(HWND window, WINDOWPOS* position) {
   bool moving = !(copy.flags & SWP_NOMOVE);
   SIZE old = LogicalSize();
   if (sizing && copy.cx > 0 && copy.cy > 0) {
-    growing_ = copy.cx > old.cx || copy.cy > old.cy;
-    logical_width_ = copy.cx;
-    logical_height_ = copy.cy;
+    placement_.growing = copy.cx > old.cx || copy.cy > old.cy;
+    placement_.logical_width = copy.cx;
+    placement_.logical_height = copy.cy;
   }
   bool size_changed = sizing && (copy.cx != old.cx || copy.cy != old.cy);
   if (size_changed && IsWindowVisible(window)) {
-    RoutineCall(Routine(on_sizing_), {ToWord(window), copy.cx, copy.cy});
-    Redraw(false, false);
+    RoutineCall(Routine(routines_.on_sizing), {ToWord(window), copy.cx, copy.cy});
+    RebuildBackground();
   } else if (moving) {
-    RoutineCall(Routine(on_moving_), {ToWord(window), copy.x, copy.y});
+    RoutineCall(Routine(routines_.on_moving), {ToWord(window), copy.x, copy.y});
   }
 }
 
 void SkinWindow::OnSize(HWND window, WPARAM wparam, LPARAM lparam) {
-  if (layered_ && growing_ && composite_) PresentImage(composite_);
+  if (mode_.layered && placement_.growing && composite_) PresentImage(composite_);
   LayoutCaption();
   ApplyWindowRegion();
   NotifyResized(window, wparam, lparam);
-  needs_recompose_ = true;
+  lifecycle_.needs_recompose = true;
   if (!IsWindowVisible(window)) return;
-  if (layered_) {
+  if (mode_.layered) {
     PostMessageA(window, WM_PAINT, 0, 0);
-  } else if (!embedded_) {
+  } else if (!mode_.embedded) {
     if (WindowRecord* record = WindowRegistry::Instance().Of(window))
       for (HWND child : std::vector<HWND>(record->children))
         if (IsWindowVisible(child)) InvalidateRect(child, nullptr, FALSE);
@@ -336,7 +336,7 @@ void SkinWindow::OnSize(HWND window, WPARAM wparam, LPARAM lparam) {
 
 void SkinWindow::OnActivate(HWND window, WPARAM wparam) {
   bool active = LOWORD(wparam) != 0;
-  SendElementMessage(focused_, window, active ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  SendElementMessage(Tracked().focused, window, active ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
   EventKind kind = active ? EventKind::kFocus : EventKind::kBlur;
   RoutineCall(GetEventRoutine(static_cast<int>(kind)), {ToWord(window)});
 }
@@ -347,24 +347,24 @@ LRESULT SkinWindow::OnKey(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     if (RoutineCall(routine, {ToWord(window), Word(wparam), ModifierKeys()}) == 0) return 0;
   }
   if (key_up && wparam == VK_TAB) FocusNext();
-  if (focused_ > 0 && SendElementMessage(focused_, window, message, wparam, lparam) == 0) return 0;
+  if (Tracked().focused > 0 && SendElementMessage(Tracked().focused, window, message, wparam, lparam) == 0) return 0;
   return DefaultProcessing(window, message, wparam, lparam);
 }
 
 void SkinWindow::OnSystemCommand(WPARAM command) {
   switch (command & 0xFFF0) {
     case SC_MAXIMIZE:
-      minimized_ = false;
-      maximized_ = true;
+      placement_.minimized = false;
+      placement_.maximized = true;
       break;
     case SC_RESTORE:
-      minimized_ = false;
-      maximized_ = restore_to_maximized_;
+      placement_.minimized = false;
+      placement_.maximized = placement_.restore_to_maximized;
       break;
     case SC_MINIMIZE:
-      restore_to_maximized_ = maximized_;
-      minimized_ = true;
-      maximized_ = false;
+      placement_.restore_to_maximized = placement_.maximized;
+      placement_.minimized = true;
+      placement_.maximized = false;
       break;
   }
 }
@@ -388,13 +388,13 @@ void SkinWindow::SyncAttachedWindows(HWND window, std::optional<bool> shown) {
 void SkinWindow::OnDestroy(HWND window) {
   RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kDestroy)), {ToWord(window)});
   WindowRecord* record = WindowRegistry::Instance().Of(window);
-  for (int number = 1; record && number <= record->ElementCount(); ++number) {
-    const ElementRecord* entry = record->LiveElement(number);
+  for (int number = 1; record && number <= record->elements.Count(); ++number) {
+    const ElementRecord* entry = record->elements.Find(number);
     if (entry && entry->parent == 0 && entry->number > 0) SendElementMessage(number, window, WM_DESTROY, 0, 0);
     record = WindowRegistry::Instance().Of(window);
   }
   if (record)
-    for (ElementRecord& entry : record->elements) entry.buffer = Buffer();
+    record->elements.ForEach([](ElementRecord& entry) { entry.buffer = Buffer(); });
 }
 
 LRESULT SkinWindow::OnCustomMessage(HWND window, UINT message, WPARAM wparam, LPARAM, bool* handled) {
@@ -403,13 +403,13 @@ LRESULT SkinWindow::OnCustomMessage(HWND window, UINT message, WPARAM wparam, LP
     case kMsgSetFocusElement:
       return SetFocusElement(static_cast<int>(wparam));
     case kMsgGetBackgroundColour:
-      return background_colour_;
+      return background_.colour;
     case kMsgGetBackgroundAlpha:
-      return background_alpha_;
+      return background_.alpha;
     case kMsgGetFocusElement:
-      return focused_;
+      return Tracked().focused;
     case kMsgNeedsRecompose:
-      needs_recompose_ = true;
+      lifecycle_.needs_recompose = true;
       return 0;
   }
   (void)window;
@@ -424,12 +424,12 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
   switch (message) {
     case WM_CREATE:
       BindHandle(window);
-      RoutineCall(Routine(on_create_), {ToWord(window)});
+      RoutineCall(Routine(routines_.on_create), {ToWord(window)});
       break;
     case WM_CLOSE:
       if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
-      if (modal_ && !closing_) {
-        closing_ = true;
+      if (mode_.modal && !lifecycle_.closing) {
+        lifecycle_.closing = true;
         ReenableDisabledWindows();
       }
       break;
@@ -439,7 +439,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       break;
     case WM_NCDESTROY: {
       HWND parent = reinterpret_cast<HWND>(ReadProperty(window, window_property::kEmbeddingParent));
-      if (embedded_ && parent && ReadProperty(parent, window_property::kLayered)) {
+      if (mode_.embedded && parent && ReadProperty(parent, window_property::kLayered)) {
         SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
         PostMessageA(parent, WM_PAINT, 0, 0);
       }
@@ -454,7 +454,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       break;
     case WM_ERASEBKGND:
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-      if (!layered_ && background_ready_) CopyCacheTo(reinterpret_cast<HDC>(wparam));
+      if (!mode_.layered && background_.ready) CopyCacheTo(reinterpret_cast<HDC>(wparam));
       return 1;
     case WM_PAINT:
       OnPaintMessage(window, lparam);
@@ -462,33 +462,33 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SETTEXT: {
       LRESULT result = DefaultProcessing(window, message, wparam, lparam);
       if (lparam) StoreText(reinterpret_cast<const char*>(lparam));
-      DrawCaption(false);
+      RedrawCaption();
       return result;
     }
     case WM_GETMINMAXINFO:
-      if (maximized_ && lparam) {
+      if (placement_.maximized && lparam) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         RECT work = {};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-        info->ptMaxPosition = max_bounds_set_ ? POINT{max_bounds_.left, max_bounds_.top} : POINT{work.left, work.top};
-        info->ptMaxSize = max_bounds_set_ ? POINT{max_bounds_.right, max_bounds_.bottom}
+        info->ptMaxPosition = placement_.max_bounds_set ? POINT{placement_.max_bounds.left, placement_.max_bounds.top} : POINT{work.left, work.top};
+        info->ptMaxSize = placement_.max_bounds_set ? POINT{placement_.max_bounds.right, placement_.max_bounds.bottom}
                                           : POINT{work.right - work.left, work.bottom - work.top};
       }
       break;
     case WM_EXITSIZEMOVE:
-      press_may_drag_ = false;
+      pointer_.press_may_drag = false;
       break;
     case WM_WINDOWPOSCHANGING:
       OnWindowPosChanging(window, reinterpret_cast<WINDOWPOS*>(lparam));
       break;
     case WM_WINDOWPOSCHANGED:
-      if (follow_owner_ && attached_slot_ > 0) {
+      if (mode_.follow_owner && mode_.attached_slot > 0) {
         WindowRecord* owner = WindowRegistry::Instance().Of(owner_);
         RECT own, owner_rect;
-        if (owner && attached_slot_ <= static_cast<int>(owner->attached.size()) && GetWindowRect(window, &own) &&
+        if (owner && mode_.attached_slot <= static_cast<int>(owner->attached.size()) && GetWindowRect(window, &own) &&
             GetWindowRect(owner_, &owner_rect)) {
-          owner->attached[attached_slot_ - 1].x = own.left - owner_rect.left;
-          owner->attached[attached_slot_ - 1].y = own.top - owner_rect.top;
+          owner->attached[mode_.attached_slot - 1].x = own.left - owner_rect.left;
+          owner->attached[mode_.attached_slot - 1].y = own.top - owner_rect.top;
         }
       }
       break;
@@ -500,35 +500,35 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       OnSize(window, wparam, lparam);
       break;
     case WM_MOUSEMOVE: {
-      if (!tracking_armed_) {
+      if (!pointer_.tracking_armed) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, window, 1};
         TrackMouseEvent(&track);
       }
       WindowRecord* record = WindowRegistry::Instance().Of(window);
-      bool captured = record && record->captured > 0;
+      bool captured = record && record->elements.tracked.captured > 0;
       if (!captured) {
         ElementAt(PointX(lparam), PointY(lparam));
         UpdateBorderCursor(window, lparam);
       }
       RouteMouseMove(window, message, wparam, lparam);
       record = WindowRegistry::Instance().Of(window);
-      if (record && record->captured == 0 && press_may_drag_ && (wparam & MK_LBUTTON)) {
-        press_may_drag_ = false;
+      if (record && record->elements.tracked.captured == 0 && pointer_.press_may_drag && (wparam & MK_LBUTTON)) {
+        pointer_.press_may_drag = false;
         BeginDragOrResize(window, lparam);
       }
       break;
     }
     case WM_MOUSEHOVER:
-      tracking_armed_ = true;
+      pointer_.tracking_armed = true;
       FireMouseEnter(ToWord(window));
       break;
     case WM_MOUSELEAVE: {
-      tracking_armed_ = false;
-      press_may_drag_ = false;
-      if (WindowRecord* record = WindowRegistry::Instance().Of(window); record && record->captured > 0)
-        SendElementMessage(record->captured, window, WM_MOUSELEAVE, 0, 0);
+      pointer_.tracking_armed = false;
+      pointer_.press_may_drag = false;
+      if (WindowRecord* record = WindowRegistry::Instance().Of(window); record && record->elements.tracked.captured > 0)
+        SendElementMessage(record->elements.tracked.captured, window, WM_MOUSELEAVE, 0, 0);
       FireMouseLeave(ToWord(window));
-      hot_ = 0;
+      Tracked().hot = 0;
       RouteMouseMove(window, WM_MOUSEMOVE, 0, lparam);
       break;
     }
@@ -536,7 +536,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       if (OnLeftDown(window, message, wparam, lparam) == 0) return 0;
       break;
     case WM_LBUTTONUP:
-      press_may_drag_ = false;
+      pointer_.press_may_drag = false;
       if (OnLeftUp(window, message, wparam, lparam) == 0) return 0;
       break;
     case WM_LBUTTONDBLCLK:
@@ -563,7 +563,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_IME_CHAR:
     case WM_IME_COMPOSITION:
     case WM_HOTKEY:
-      SendElementMessage(focused_, window, message, wparam, lparam);
+      SendElementMessage(Tracked().focused, window, message, wparam, lparam);
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -575,10 +575,10 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       OnSystemCommand(wparam);
       break;
     case WM_QUERYOPEN:
-      minimized_ = false;
-      maximized_ = restore_to_maximized_;
-      if (!embedded_) {
-        background_ready_ = true;
+      placement_.minimized = false;
+      placement_.maximized = placement_.restore_to_maximized;
+      if (!mode_.embedded) {
+        background_.ready = true;
         if (WindowRecord* record = WindowRegistry::Instance().Of(window))
           for (HWND child : std::vector<HWND>(record->children))
             if (IsWindowVisible(child)) PostMessageA(child, WM_PAINT, 0, 0);

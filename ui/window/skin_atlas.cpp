@@ -1,3 +1,4 @@
+// Cutting skin strips into pieces, and the pieces into their own PNG pictures.
 #include "ui/window/skin_atlas.h"
 
 #include <algorithm>

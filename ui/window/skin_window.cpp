@@ -1,4 +1,5 @@
-// SkinWindow's state and its window-level operations.
+// SkinWindow's state and its window-level operations: geometry, layering, caption font,
+// background settings, decorations, cursors and focus moves. Painting is elsewhere.
 #include "ui/window/skin_window.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ int CALLBACK MarkFontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM fo
   return 0;
 }
 
-bool FontInstalled(const ::Text& face) {
+bool FontInstalled(const Text& face) {
   LOGFONTA font = {};
   font.lfCharSet = DEFAULT_CHARSET;
   lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
@@ -46,61 +47,38 @@ SkinWindow::~SkinWindow() {
 }
 
 void SkinWindow::ResetState() {
-  ::Text class_name = std::move(class_name_);
-  HCURSOR cursor = cursor_;
+  if (cursor_) DestroyCursor(cursor_);
+  cursor_ = nullptr;
   owner_ = window_ = nullptr;
   record_number_ = 0;
-  restore_to_maximized_ = maximized_ = minimized_ = false;
-  picture_.clear();
-  picture_mode_ = 0;
-  picture_nine_slice_ = false;
-  picture_skin_.Clear();
-  background_colour_ = kNoColour;
-  background_alpha_ = 255;
-  background_ = Buffer();
+  mode_ = WindowMode{};
+  placement_ = Placement{};
+  background_ = BackgroundLayer{};
+  frame_ = FrameStyle{};
+  caption_ = CaptionStyle{};
+  caption_place_ = CaptionPlace{};
+  fade_ = FadeState{};
+  pointer_ = PointerState{};
+  lifecycle_ = Lifecycle{};
+  routines_ = WindowRoutines{};
   composite_ = Buffer();
-  previous_hot_ = hot_ = focused_ = 0;
-  tracking_armed_ = resizable_ = false;
-  border_colour_ = 0;
-  draggable_ = true;
-  frame_width_ = 0;
-  follow_owner_ = false;
-  attached_slot_ = 0;
-  caption_font_ = "宋体";
-  caption_colour_ = 0xffffff;
-  caption_size_ = 14;
-  caption_style_ = 0;
-  caption_glow_ = false;
-  caption_glow_colour_ = 0;
-  needs_recompose_ = embedded_ = reparented_ = modal_ = false;
-  on_create_ = on_close_ = on_sizing_ = on_moving_ = on_skin_button_ = on_menu_button_ = Routine();
-  show_effect_ = close_effect_ = 0;
-  layered_ = frame_ = smooth_corners_ = thin_frame_ = false;
-  max_bounds_set_ = false;
-  max_bounds_ = {};
-  logical_width_ = logical_height_ = 0;
-  growing_ = false;
-  fade_alpha_ = fade_step_alpha_ = 0;
-  fading_ = false;
-  clip_frame_ = clip_corner_ = 0;
-  fade_source_ = Buffer();
-  caption_drag_started_ = first_show_pending_ = false;
-  show_caption_ = true;
-  caption_rect_ = {};
-  caption_strip_ = Buffer();
-  caption_strip_rect_ = {};
   icon_.clear();
-  if (cursor) DestroyCursor(cursor);
-  cursor_ = nullptr;
-  background_ready_ = closing_ = press_may_drag_ = false;
-  caption_button_style_ = 0;
   disabled_windows_.clear();
-  decorations_.clear();
-  routine_cache_.clear();
   previous_proc_ = nullptr;
-  ResetElement();
-  class_name_ = std::move(class_name);
+  routine_cache_.clear();
+  ResetElement();  // the class name stays: the class is registered until the object goes
 }
+
+TrackedElements& SkinWindow::Tracked() {
+  if (WindowRecord* record = OwnRecord()) return record->elements.tracked;
+  no_tracking_ = TrackedElements{};
+  return no_tracking_;
+}
+
+const TrackedElements& SkinWindow::Tracked() const { return const_cast<SkinWindow*>(this)->Tracked(); }
+
+int SkinWindow::GetFocusElement() const { return Tracked().focused; }
+int SkinWindow::GetHotElement() const { return Tracked().hot; }
 
 WindowRecord* SkinWindow::OwnRecord() const {
   WindowRecord* record = WindowRegistry::Instance().At(record_number_);
@@ -124,7 +102,9 @@ Routine SkinWindow::MethodRoutine(WindowMethod method) {
       case WindowMethod::kRestore: Restore(); return 0;
       case WindowMethod::kFocusNext: return FocusNext();
       case WindowMethod::kSetFocusElement: return SetFocusElement(args[0]);
-      case WindowMethod::kRedraw: Redraw(args[0] != 0, args[1] != 0); return 0;
+      case WindowMethod::kRedraw:
+        RedrawLayers((args[0] ? kPresentResult : 0u) | (args[1] ? kRepaintElements : 0u));
+        return 0;
       case WindowMethod::kPresentElement: PresentElement(args[0]); return 0;
     }
     return 0;
@@ -136,7 +116,7 @@ Routine SkinWindow::MethodRoutine(WindowMethod method) {
 int SkinWindow::LiveWindowCount() { return WindowRegistry::Instance().LiveModalCount(); }
 
 SIZE SkinWindow::LogicalSize() const {
-  if (logical_width_ && logical_height_) return SIZE{logical_width_, logical_height_};
+  if (placement_.logical_width && placement_.logical_height) return SIZE{placement_.logical_width, placement_.logical_height};
   RECT client = {};
   if (window_) GetClientRect(window_, &client);
   return SIZE{client.right, client.bottom};
@@ -144,7 +124,7 @@ SIZE SkinWindow::LogicalSize() const {
 
 int SkinWindow::Close() {
   if (!window_) return 0;
-  if (modal_) return PostMessageA(window_, WM_NULL, 0, 0);
+  if (mode_.modal) return PostMessageA(window_, WM_NULL, 0, 0);
   return PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
@@ -155,21 +135,21 @@ void SkinWindow::CloseIfOpen() {
 void SkinWindow::Maximize() {
   if (!window_) return;
   PostMessageA(window_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  maximized_ = true;
+  placement_.maximized = true;
 }
 
 void SkinWindow::Minimize() {
   if (!window_) return;
   PostMessageA(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  minimized_ = true;
+  placement_.minimized = true;
 }
 
 void SkinWindow::Restore() {
   if (!window_) return;
-  restore_to_maximized_ = false;
+  placement_.restore_to_maximized = false;
   PostMessageA(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
-  if (!minimized_) maximized_ = false;
-  minimized_ = false;
+  if (!placement_.minimized) placement_.maximized = false;
+  placement_.minimized = false;
 }
 
 int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
@@ -187,34 +167,34 @@ int SkinWindow::SetLayered(bool on) {
   extended = on ? (extended | WS_EX_LAYERED) : (extended & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
   SetWindowLongPtrA(window_, GWL_EXSTYLE, extended);
   WriteProperty(window_, window_property::kLayered, on ? 1 : 0);
-  layered_ = on;
+  mode_.layered = on;
   return 1;
 }
 
 int SkinWindow::SetPictureMode(int mode, bool redraw) {
-  picture_mode_ = mode;
-  if (redraw && window_) Redraw(true, false);
+  background_.picture_mode = mode;
+  if (redraw && window_) Redraw();
   return 1;
 }
 
-void SkinWindow::SetCaptionFont(std::optional<::Text> name, std::optional<COLORREF> colour, std::optional<int> size,
+void SkinWindow::SetCaptionFont(std::optional<Text> name, std::optional<COLORREF> colour, std::optional<int> size,
                                 std::optional<int> style, std::optional<int> glow,
                                 std::optional<COLORREF> glow_colour, bool redraw) {
   if (name) {
     if (FontInstalled(*name)) {
-      caption_font_ = *name;
+      caption_.font = *name;
     } else if (FontInstalled("微软雅黑")) {
-      caption_font_ = "微软雅黑";
+      caption_.font = "微软雅黑";
     } else {
-      caption_font_ = "宋体";
+      caption_.font = "宋体";
     }
   }
-  if (colour) caption_colour_ = *colour;
-  if (size) caption_size_ = *size;
-  if (style) caption_style_ = *style;
-  if (glow) caption_glow_ = *glow != 0;
-  if (glow_colour) caption_glow_colour_ = *glow_colour;
-  if (redraw && window_) DrawCaption(false);
+  if (colour) caption_.colour = *colour;
+  if (size) caption_.size = *size;
+  if (style) caption_.style = *style;
+  if (glow) caption_.glow = *glow != 0;
+  if (glow_colour) caption_.glow_colour = *glow_colour;
+  if (redraw && window_) RedrawCaption();
 }
 
 void SkinWindow::ApplyDefaultCaptionFont() {
@@ -225,23 +205,23 @@ void SkinWindow::ApplyDefaultCaptionFont() {
 
 void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alpha, std::optional<ByteSet> picture,
                                std::optional<int> mode, bool fade, std::optional<int> fade_interval) {
-  if (colour) background_colour_ = *colour;
-  if (alpha) background_alpha_ = *alpha;
+  if (colour) background_.colour = *colour;
+  if (alpha) background_.alpha = *alpha;
   if (picture) {
     StorePicture(*picture);
-    if (!layered_ && !picture_nine_slice_) FlattenPicture(2000, true);
+    if (!mode_.layered && !background_.nine_slice) FlattenPicture(2000, true);
   }
-  if (mode) picture_mode_ = *mode;
+  if (mode) background_.picture_mode = *mode;
   if (!window_) return;
-  if (embedded_) {
-    needs_recompose_ = true;
-    if (layered_) PostMessageA(window_, WM_PAINT, 0, 0);
+  if (mode_.embedded) {
+    lifecycle_.needs_recompose = true;
+    if (mode_.layered) PostMessageA(window_, WM_PAINT, 0, 0);
     else InvalidateRect(window_, nullptr, FALSE);
     return;
   }
   if (!fade) {
-    Redraw(true, false);
-    if (!layered_) {
+    Redraw();
+    if (!mode_.layered) {
       if (WindowRecord* record = OwnRecord()) {
         std::vector<HWND> children = record->children;
         for (HWND child : children) {
@@ -253,18 +233,18 @@ void SkinWindow::SetBackground(std::optional<int> colour, std::optional<int> alp
     return;
   }
   StopFade();
-  fade_source_ = background_.Copy();
-  if (!fade_source_) {  // nothing shown yet to fade from
-    Redraw(true, false);
+  fade_.source = background_.buffer.Copy();
+  if (!fade_.source) {  // nothing shown yet to fade from
+    Redraw();
     return;
   }
-  Redraw(false, false);
+  RebuildBackground();
   StartFade(fade_interval.value_or(60));
 }
 
 void SkinWindow::SetSkinMenuRoutines(Routine menu, Routine skin) {
-  on_menu_button_ = std::move(menu);
-  if (skin) on_skin_button_ = std::move(skin);
+  routines_.on_menu_button = std::move(menu);
+  if (skin) routines_.on_skin_button = std::move(skin);
 }
 
 void SkinWindow::FireMouseEnter(RoutineWord value) {
@@ -279,11 +259,11 @@ int SkinWindow::ExcludeElements(HDC dc) {
   WindowRecord* record = OwnRecord();
   if (!record) return 0;
   int count = 0;
-  for (const ElementRecord& entry : record->elements) {
-    if (entry.free || !entry.effective_visible) continue;
+  record->elements.ForEach([&](const ElementRecord& entry) {
+    if (!entry.effective_visible) return;
     ExcludeClipRect(dc, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom);
     ++count;
-  }
+  });
   return count;
 }
 
@@ -292,11 +272,11 @@ int SkinWindow::ClipToElements(HDC dc) {
   if (!record) return 0;
   GdiRegion area(CreateRectRgn(0, 0, 0, 0));
   int count = 0;
-  for (const ElementRecord& entry : record->elements) {
-    if (entry.free || entry.parent != 0) continue;
+  record->elements.ForEach([&](const ElementRecord& entry) {
+    if (entry.parent != 0) return;
     area.Combine(GdiRegion::Rect(entry.rect), RGN_OR);
     ++count;
-  }
+  });
   ExtSelectClipRgn(dc, area.get(), RGN_AND);
   return count;
 }
@@ -309,9 +289,9 @@ int SkinWindow::AddDecorationOf(const ByteSet& picture, bool nine_slice, std::op
                         alpha, true};
   if (nine_slice) decoration.slices.Load(picture);
   else decoration.picture = picture;
-  decorations_.push_back(std::move(decoration));
-  if (redraw && window_) Redraw(true, false);
-  return static_cast<int>(decorations_.size());
+  background_.decorations.push_back(std::move(decoration));
+  if (redraw && window_) Redraw();
+  return static_cast<int>(background_.decorations.size());
 }
 
 int SkinWindow::AddDecoration(const ByteSet& picture, std::optional<int> x, std::optional<int> y,
@@ -326,10 +306,10 @@ int SkinWindow::AddDecorationImage(const ByteSet& picture, std::optional<int> x,
 
 int SkinWindow::SetDecoration(int number, std::optional<int> x, std::optional<int> y, std::optional<int> width,
                               std::optional<int> height, bool redraw) {
-  if (number < 1 || number > static_cast<int>(decorations_.size())) return 0;
-  RECT& rect = decorations_[number - 1].rect;
+  if (number < 1 || number > static_cast<int>(background_.decorations.size())) return 0;
+  RECT& rect = background_.decorations[number - 1].rect;
   rect = RECT{x.value_or(rect.left), y.value_or(rect.top), width.value_or(rect.right), height.value_or(rect.bottom)};
-  if (redraw && window_) Redraw(true, false);
+  if (redraw && window_) Redraw();
   return 1;
 }
 
@@ -350,7 +330,7 @@ BufferPixel SkinWindow::PixelAt(int x, int y) {
 
 RECT SkinWindow::GetContentRect() {
   SIZE size = LogicalSize();
-  return RECT{frame_width_, frame_width_, size.cx - frame_width_, size.cy - frame_width_};
+  return RECT{frame_.width, frame_.width, size.cx - frame_.width, size.cy - frame_.width};
 }
 
 int SkinWindow::SetWindowCursor(int standard_cursor) {
@@ -362,7 +342,7 @@ int SkinWindow::SetWindowCursor(int standard_cursor) {
   return 1;  // shared system cursors are never destroyed
 }
 
-int SkinWindow::SetWindowCursor(const ::Text& file_name) {
+int SkinWindow::SetWindowCursor(const Text& file_name) {
   if (!window_) return 0;
   HCURSOR cursor = LoadCursorFromFileA(file_name.c_str());
   if (!cursor) return 0;
@@ -376,7 +356,7 @@ int SkinWindow::SetWindowCursor(const ::Text& file_name) {
 int SkinWindow::TopMost(std::optional<int> on) {
   if (!window_) return 0;
   if (!on) return (GetWindowLongPtrA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0;
-  if (embedded_) return 0;
+  if (mode_.embedded) return 0;
   SetWindowPos(window_, *on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return *on ? 1 : 0;
 }
@@ -384,8 +364,8 @@ int SkinWindow::TopMost(std::optional<int> on) {
 void SkinWindow::SetMaximizeBounds(int x, int y, std::optional<int> width, std::optional<int> height) {
   RECT work = {};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  max_bounds_set_ = true;
-  max_bounds_ = RECT{x, y, width.value_or(work.right - work.left), height.value_or(work.bottom - work.top)};
+  placement_.max_bounds_set = true;
+  placement_.max_bounds = RECT{x, y, width.value_or(work.right - work.left), height.value_or(work.bottom - work.top)};
 }
 
 POINT SkinWindow::CursorOffset() const {
@@ -400,10 +380,10 @@ int SkinWindow::MouseX() const { return CursorOffset().x; }
 int SkinWindow::MouseY() const { return CursorOffset().y; }
 
 void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
-  int old = focused_;
-  focused_ = number;
+  int old = Tracked().focused;
+  Tracked().focused = number;
   WindowRecord* record = OwnRecord();
-  ElementRecord* old_entry = record ? record->LiveElement(old) : nullptr;
+  ElementRecord* old_entry = record ? record->elements.Find(old) : nullptr;
   if (old > 0 && old_entry && (!notify_old_only_if_focusable || old_entry->focusable))
     SendElementMessage(old, window_, WM_KILLFOCUS, 0, 0);
   SendElementMessage(number, window_, WM_SETFOCUS, 1, 0);
@@ -411,7 +391,7 @@ void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
 
 int SkinWindow::SetFocusElement(int number) {
   WindowRecord* record = OwnRecord();
-  ElementRecord* entry = record ? record->LiveElement(number) : nullptr;
+  ElementRecord* entry = record ? record->elements.Find(number) : nullptr;
   if (!entry || entry->disabled || !entry->focusable) return 0;
   SetFocusTo(number, false);
   return 1;
@@ -421,15 +401,15 @@ int SkinWindow::FocusNext() {
   WindowRecord* record = OwnRecord();
   if (!record) return 0;
   auto can_focus = [record](int number) {
-    const ElementRecord* entry = record->LiveElement(number);
+    const ElementRecord* entry = record->elements.Find(number);
     if (!entry || !entry->focusable || !entry->effective_visible || entry->disabled) return false;
-    const ElementRecord* parent = record->LiveElement(entry->parent);
+    const ElementRecord* parent = record->elements.Find(entry->parent);
     return !(parent && parent->disabled);
   };
-  int count = record->ElementCount();
+  int count = record->elements.Count();
   for (int step = 1; step <= count; ++step) {
-    int number = (std::max(focused_, 0) + step - 1) % count + 1;
-    if (number != focused_ && can_focus(number)) {
+    int number = (std::max(Tracked().focused, 0) + step - 1) % count + 1;
+    if (number != Tracked().focused && can_focus(number)) {
       SetFocusTo(number, false);
       return 1;
     }

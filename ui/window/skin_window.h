@@ -3,10 +3,13 @@
 // toolkit (background, frame, icon, caption and every drawn element) and whose input is
 // routed to the drawn elements.
 //
-// Operations are spread over source files by concern: skin_window.cpp (state and window
+// Operations are spread over source files by job: skin_window.cpp (state and window
 // operations), window_creation.cpp (CreateOn, CreateNew, CreateChildOn, Release),
-// message_router.cpp (HandleMessage and the mouse and keyboard routing), compositor.cpp
-// (background, caption, composition and presentation).
+// message_router.cpp (HandleMessage and the mouse and keyboard routing),
+// background_painter.cpp, window_icon.cpp and caption.cpp (the background layer),
+// composition.cpp (the composed image and its cache), presentation.cpp (putting it on the
+// screen, and the cross-fade). The window layer stands on ui/core and never includes
+// the controls.
 #include <windows.h>
 
 #include <optional>
@@ -15,13 +18,12 @@
 #include "draw/graphics.h"
 #include "draw/font.h"
 #include "draw/text.h"
-#include "ui/controls/routine.h"
-#include "ui/controls/ui_element.h"
-#include "ui/window/buffer.h"
-#include "ui/window/window_registry.h"
+#include "ui/core/buffer.h"
+#include "ui/core/routine.h"
+#include "ui/core/ui_element.h"
+#include "ui/core/window_registry.h"
 
 constexpr int kNoColour = -1;
-constexpr UINT_PTR kFadeTimerId = 768;
 
 // Options shared by the three creation operations, with their defaults.
 struct SkinOptions {
@@ -78,7 +80,7 @@ enum class WindowMethod {
   kRestore,          // ()
   kFocusNext,        // () -> 1 when the focus moved
   kSetFocusElement,  // (element number) -> 1, or 0
-  kRedraw,           // (present, repaint elements)
+  kRedraw,           // (present, repaint elements): Redraw, RebuildBackground, RepaintAll...
   kPresentElement,   // (element number)
 };
 
@@ -123,10 +125,10 @@ class SkinWindow : public UiElement {
 
   // --- focus ---
   int SetFocusElement(int number);
-  int GetFocusElement() const { return focused_; }
-  int IsFocusElement(int number) const { return number > 0 && number == focused_; }
+  int GetFocusElement() const;
+  int IsFocusElement(int number) const { return number > 0 && number == GetFocusElement(); }
   int FocusNext();
-  int GetHotElement() const { return hot_; }
+  int GetHotElement() const;
 
   // --- window operations (skin_window.cpp) ---
   int Close();
@@ -134,25 +136,25 @@ class SkinWindow : public UiElement {
   void Maximize();
   void Minimize();
   void Restore();
-  int IsMaximized() const { return maximized_; }
-  int IsMinimized() const { return minimized_; }
+  int IsMaximized() const { return placement_.maximized; }
+  int IsMinimized() const { return placement_.minimized; }
   int SetBounds(std::optional<int> x = std::nullopt, std::optional<int> y = std::nullopt,
                 std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
   int SetLayered(bool on);
-  int IsLayered() const { return layered_; }
+  int IsLayered() const { return mode_.layered; }
   int SetPictureMode(int mode = 0, bool redraw = false);
-  void SetCaptionFont(std::optional<::Text> name = std::nullopt, std::optional<COLORREF> colour = std::nullopt,
+  void SetCaptionFont(std::optional<Text> name = std::nullopt, std::optional<COLORREF> colour = std::nullopt,
                       std::optional<int> size = std::nullopt, std::optional<int> style = std::nullopt,
                       std::optional<int> glow = std::nullopt, std::optional<COLORREF> glow_colour = std::nullopt,
                       bool redraw = false);
   void SetBackground(std::optional<int> colour = std::nullopt, std::optional<int> alpha = std::nullopt,
                      std::optional<ByteSet> picture = std::nullopt, std::optional<int> mode = std::nullopt,
                      bool fade = false, std::optional<int> fade_interval = std::nullopt);
-  int BackgroundColour() const { return background_colour_; }
-  int BackgroundAlpha() const { return background_alpha_; }
-  void SetOnClose(Routine routine) { on_close_ = std::move(routine); }
-  void SetOnSizing(Routine routine) { on_sizing_ = std::move(routine); }
-  void SetOnMoving(Routine routine) { on_moving_ = std::move(routine); }
+  int BackgroundColour() const { return background_.colour; }
+  int BackgroundAlpha() const { return background_.alpha; }
+  void SetOnClose(Routine routine) { routines_.on_close = std::move(routine); }
+  void SetOnSizing(Routine routine) { routines_.on_sizing = std::move(routine); }
+  void SetOnMoving(Routine routine) { routines_.on_moving = std::move(routine); }
   void SetOnResized(Routine routine) { SetOnResize(std::move(routine)); }
   void SetOnMoved(Routine routine) { SetOnMove(std::move(routine)); }
   void SetSkinMenuRoutines(Routine menu, Routine skin = {});
@@ -160,7 +162,7 @@ class SkinWindow : public UiElement {
   void FireMouseLeave(RoutineWord value);
   int ExcludeElements(HDC dc);
   int ClipToElements(HDC dc);
-  HDC GetBackgroundDC() const { return background_.dc(); }
+  HDC GetBackgroundDC() const { return background_.buffer.dc(); }
   // Extra pictures drawn on the background after its picture, each at its own rectangle
   // (default: the whole client area) and constant alpha. AddDecoration lays a picture out
   // as a nine-slice skin; AddDecorationImage stretches it. Return the decoration count.
@@ -181,14 +183,14 @@ class SkinWindow : public UiElement {
   int IsVisible(HWND window) const { return IsWindowVisible(window) ? 1 : 0; }
   RECT GetContentRect();
   int SetWindowCursor(int standard_cursor);
-  int SetWindowCursor(const ::Text& file_name);
+  int SetWindowCursor(const Text& file_name);
   int TopMost(std::optional<int> on = std::nullopt);
   void SetMaximizeBounds(int x, int y, std::optional<int> width = std::nullopt,
                          std::optional<int> height = std::nullopt);
   int MouseX() const;
   int MouseY() const;
   HWND Handle() const { return window_; }
-  int FrameWidth() const { return frame_width_; }
+  int FrameWidth() const { return frame_.width; }
   // Client size, or the logical size while both logical values are set.
   SIZE LogicalSize() const;
 
@@ -200,14 +202,29 @@ class SkinWindow : public UiElement {
   // Open modal windows, -1 when there is none.
   static int LiveWindowCount();
 
-  // --- painting (compositor.cpp) ---
-  void Redraw(bool present, bool repaint_elements);
+  // --- painting (background_painter.cpp, window_icon.cpp, caption.cpp, composition.cpp) ---
+  // Rebuilds the background (fill, picture, skin, frame, icon, caption), composes and
+  // presents; the element buffers are kept.
+  void Redraw();
+  // Rebuilds the background only; nothing is composed or presented.
+  void RebuildBackground();
+  // Rebuilds the background and has every visible element repaint its buffer; with
+  // AndPresent the result is also composed and presented.
+  void RepaintAll();
+  void RepaintAllAndPresent();
   void DrawBackground(Buffer& target);
   int LayoutCaption();
-  void DrawCaption(bool keep_clip);
+  // A caption change on its own: restores the background under the old text, draws the
+  // new one and presents.
+  void RedrawCaption();
   void DrawIcon(Buffer& target);
   void StoreComposite(HDC dc);
-  int Present(bool rebuild, bool present_only);
+
+  // --- presentation (presentation.cpp) ---
+  // Presents the current layers without rebuilding the background.
+  int PresentCurrent();
+  // Rebuilds the background and the elements, then presents.
+  int RebuildAndPresent();
   void PresentPaint(HWND window);
   void PresentFirstPaint(HWND window);
   // Presents a composed image, or only its dirty rectangle: UpdateLayeredWindow when
@@ -222,7 +239,7 @@ class SkinWindow : public UiElement {
 
  protected:
   void OnGeometryChanged() override { SetBounds(); }
-  bool KeepsHiddenProperty() const override { return embedded_; }
+  bool KeepsHiddenProperty() const override { return mode_.embedded; }
 
  private:
   friend Buffer ComposeWindow(HWND window, const ComposeRequest& request);
@@ -290,10 +307,19 @@ class SkinWindow : public UiElement {
   void CopyCacheTo(HDC dc);
   void SetFocusTo(int number, bool notify_old_only_if_focusable);
 
-  HWND owner_ = nullptr;
-  HWND window_ = nullptr;
-  int record_number_ = 0;
-  bool restore_to_maximized_ = false, maximized_ = false, minimized_ = false;
+  // Which flags of a redraw apply (Redraw and its named forms).
+  enum RedrawStep : unsigned { kRepaintElements = 1, kPresentResult = 2 };
+  void RedrawLayers(unsigned steps);
+  // Before a show effect exists, the first presentation marks the window shown
+  // ("Fc_Ckscxswc"); 1 when it did.
+  int MarkShownWithoutEffect();
+  // Draws the caption text onto the background being rebuilt.
+  void DrawCaptionText();
+  // The element numbers the window follows (hot, focus, capture) live in its element
+  // table, so that releasing an element forgets them; a window without a record has none.
+  TrackedElements& Tracked();
+  const TrackedElements& Tracked() const;
+
   struct Decoration {
     StateImage slices;  // nine-slice decorations
     ByteSet picture;    // stretched decorations
@@ -301,60 +327,99 @@ class SkinWindow : public UiElement {
     int alpha;
     bool drawn;
   };
-  std::vector<Decoration> decorations_;
-  std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
-  ByteSet picture_;
-  int picture_mode_ = 0;
-  bool picture_nine_slice_ = false;
-  StateImage picture_skin_;  // the picture cut into nine slices, when it has guide lines
-  int background_colour_ = kNoColour;
-  int background_alpha_ = 255;
-  Buffer background_;
-  Buffer composite_;
-  int previous_hot_ = 0, hot_ = 0, focused_ = 0;
-  bool tracking_armed_ = false;
-  bool resizable_ = false;
-  COLORREF border_colour_ = 0;
-  bool draggable_ = true;
-  int frame_width_ = 0;
-  bool follow_owner_ = false;
-  int attached_slot_ = 0;
-  ::Text caption_font_ = "宋体";
-  COLORREF caption_colour_ = 0xffffff;
-  int caption_size_ = 14;
-  int caption_style_ = 0;
-  bool caption_glow_ = false;
-  COLORREF caption_glow_colour_ = 0;
-  bool needs_recompose_ = false;
-  bool embedded_ = false, reparented_ = false;
-  bool modal_ = false;
-  Routine on_create_;
-  Routine on_close_, on_sizing_, on_moving_, on_skin_button_, on_menu_button_;
-  int show_effect_ = 0, close_effect_ = 0;
-  bool layered_ = false;
-  bool frame_ = false, smooth_corners_ = false, thin_frame_ = false;
-  bool max_bounds_set_ = false;
-  RECT max_bounds_ = {};
-  int logical_width_ = 0, logical_height_ = 0;
-  bool growing_ = false;
-  int fade_alpha_ = 0;       // the next step's alpha
-  int fade_step_alpha_ = 0;  // the alpha shown now ("Fc_Jbtmd")
-  bool fading_ = false;      // "Fc_Bjjbz"
-  int clip_frame_ = 0;       // "CK_bkdkd"
-  int clip_corner_ = 0;      // "Ck_tmyjd"
-  Buffer fade_source_;
-  bool caption_drag_started_ = false, first_show_pending_ = false;
-  ::Text class_name_;
-  bool show_caption_ = true;
-  RECT caption_rect_ = {};
-  Buffer caption_strip_;
-  RECT caption_strip_rect_ = {};  // where the strip was taken: the caption text and its glow
+  // What the background is made of, and the buffer it is painted into ("Fcsx_bjcj").
+  struct BackgroundLayer {
+    ByteSet picture;  // PNG
+    int picture_mode = 0;
+    bool nine_slice = false;   // the picture has guide lines
+    StateImage picture_slices;  // the picture cut into nine slices, when it has guide lines
+    int colour = kNoColour;
+    int alpha = 255;
+    std::vector<Decoration> decorations;
+    Buffer buffer;
+    bool ready = false;  // WM_ERASEBKGND may copy the cache
+  };
+  struct FrameStyle {
+    bool drawn = false;
+    bool thin = false;
+    bool smooth_corners = false;
+    COLORREF border_colour = 0;
+    int width = 0;        // the frame (or the skin's border) in pixels
+    int clip_inset = 0;   // "CK_bkdkd": elements stay inside it
+    int clip_corner = 0;  // "Ck_tmyjd"
+  };
+  struct CaptionStyle {
+    Text font = "宋体";
+    COLORREF colour = 0xffffff;
+    int size = 14;
+    int style = 0;
+    bool glow = false;
+    COLORREF glow_colour = 0;
+    bool shown = true;
+  };
+  struct CaptionPlace {
+    RECT rect = {};        // the caption text's box
+    Buffer strip;          // the background under the text and its glow
+    RECT strip_rect = {};  // where the strip was taken
+  };
+  struct FadeState {
+    Buffer source;         // the old background being faded out ("Fc_Jbcj")
+    int next_alpha = 0;    // the next step's alpha
+    int shown_alpha = 0;   // the alpha shown now ("Fc_Jbtmd")
+    bool running = false;  // "Fc_Bjjbz"
+  };
+  struct PointerState {
+    bool tracking_armed = false;  // TrackMouseEvent asked for hover and leave
+    bool press_may_drag = false;  // a press on the background or a label, not yet moved
+    bool caption_drag_started = false;
+  };
+  struct Placement {
+    bool maximized = false, minimized = false, restore_to_maximized = false;
+    bool max_bounds_set = false;
+    RECT max_bounds = {};  // x, y, width, height
+    int logical_width = 0, logical_height = 0;
+    bool growing = false;  // the size being applied is larger than the last
+  };
+  struct WindowMode {
+    bool layered = false;
+    bool embedded = false, reparented = false;
+    bool modal = false;
+    bool draggable = true, resizable = false;
+    bool follow_owner = false;
+    int attached_slot = 0;  // 1-based slot in the owner's attached list
+    int show_effect = 0, close_effect = 0;
+    int caption_button_style = 0;
+  };
+  struct Lifecycle {
+    bool first_show_pending = false;
+    bool needs_recompose = false;
+    bool closing = false;  // a modal window's WM_CLOSE was accepted
+  };
+  struct WindowRoutines {
+    Routine on_create, on_close, on_sizing, on_moving, on_skin_button, on_menu_button;
+  };
+
+  HWND owner_ = nullptr;
+  HWND window_ = nullptr;
+  int record_number_ = 0;
+  WindowMode mode_;
+  Placement placement_;
+  BackgroundLayer background_;
+  FrameStyle frame_;
+  CaptionStyle caption_;
+  CaptionPlace caption_place_;
+  FadeState fade_;
+  PointerState pointer_;
+  Lifecycle lifecycle_;
+  WindowRoutines routines_;
+  Buffer composite_;  // "Fcsx_gycj"
   ByteSet icon_;
-  HCURSOR cursor_ = nullptr;
-  bool background_ready_ = false, closing_ = false, press_may_drag_ = false;
-  int caption_button_style_ = 0;
+  HCURSOR cursor_ = nullptr;  // owned when loaded from a file
+  Text class_name_;           // CreateNew's own class, registered until the object goes
   std::vector<HWND> disabled_windows_;
   WNDPROC previous_proc_ = nullptr;
+  std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
+  TrackedElements no_tracking_;  // what Tracked gives without a record: always empty
 };
 
 // A window's rectangle, in its parent's client coordinates when it is a child window.
@@ -367,14 +432,6 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});
 void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);
 // Presents a layered window's image with per-pixel alpha.
 bool UpdateLayered(HWND window, HDC source, int alpha = 255, const RECT* dirty = nullptr);
-// Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
-// scaled sizes are at least 1.
-void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
-                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
-                  int style = 0, const StringFormat* format = nullptr);
-void DrawGlowText(Buffer& target, const Text& text, const RECT& layout, COLORREF text_colour,
-                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
-                  int style = 0, const StringFormat* format = nullptr);
 // Releases every skinned window (window procedure, properties, timers, buffers) without
 // sending messages: the exit routine calls it before it destroys the toolkit's objects.
 void ReleaseSkinnedWindows();

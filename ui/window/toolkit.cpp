@@ -1,3 +1,5 @@
+// The toolkit start-up: GDI+, the default icon, the I-beam, the check-mark atlas and the
+// shadow window class; and the one helper that registers the toolkit's window classes.
 #include "ui/window/toolkit.h"
 
 #include "draw/gdiplus_api.h"

@@ -46,52 +46,52 @@ LRESULT CALLBACK SkinWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 
 void SkinWindow::StoreOptions(const SkinOptions& options) {
   StorePicture(options.picture);
-  picture_mode_ = options.picture.empty() ? 0 : options.picture_mode;
-  background_colour_ = options.background_colour;
-  background_alpha_ = options.background_alpha.value_or(255);
-  draggable_ = options.draggable;
-  resizable_ = options.resizable;
-  border_colour_ = options.border_colour;
-  layered_ = options.layered;
+  background_.picture_mode = options.picture.empty() ? 0 : options.picture_mode;
+  background_.colour = options.background_colour;
+  background_.alpha = options.background_alpha.value_or(255);
+  mode_.draggable = options.draggable;
+  mode_.resizable = options.resizable;
+  frame_.border_colour = options.border_colour;
+  mode_.layered = options.layered;
   owner_ = options.owner;
-  close_effect_ = options.close_effect;
-  show_effect_ = options.show_effect;
-  frame_ = options.frame;
-  thin_frame_ = options.thin_frame;
-  smooth_corners_ = options.smooth_corners;
+  mode_.close_effect = options.close_effect;
+  mode_.show_effect = options.show_effect;
+  frame_.drawn = options.frame;
+  frame_.thin = options.thin_frame;
+  frame_.smooth_corners = options.smooth_corners;
   icon_ = options.icon;
-  caption_button_style_ = options.caption_button_style;
-  show_caption_ = options.show_caption;
-  follow_owner_ = options.follow_owner && options.owner;
+  mode_.caption_button_style = options.caption_button_style;
+  caption_.shown = options.show_caption;
+  mode_.follow_owner = options.follow_owner && options.owner;
   ElementAttributes skin;
   skin.skin = &options.skin;
   skin.skin_word = options.skin.IsLoaded();
   SetAttributes(skin);
-  if (options.skin.IsLoaded()) frame_width_ = options.skin.GetBorderWidth();
-  else if (!frame_) frame_width_ = 0;
-  else if (thin_frame_) frame_width_ = 2;
-  else frame_width_ = layered_ ? 3 : 2;
+  if (options.skin.IsLoaded()) frame_.width = options.skin.GetBorderWidth();
+  else if (!frame_.drawn) frame_.width = 0;
+  else if (frame_.thin) frame_.width = 2;
+  else frame_.width = mode_.layered ? 3 : 2;
 }
 
 void SkinWindow::StorePicture(const ByteSet& picture) {
-  picture_ = picture;
-  picture_nine_slice_ = !picture.empty() && HasGuideLines(picture);
-  picture_skin_.Clear();
-  if (picture_nine_slice_) picture_skin_.Load(picture);
+  background_.picture = picture;
+  background_.nine_slice = !picture.empty() && HasGuideLines(picture);
+  background_.picture_slices.Clear();
+  if (background_.nine_slice) background_.picture_slices.Load(picture);
 }
 
 void SkinWindow::ComputeFrameProperties(bool smooth_corners) {
   // Element clipping reads these; the window keeps its own copy to spare the lookups.
-  if (frame_width_ > 0 && HasSkinImage()) {
-    clip_frame_ = frame_width_;
-    clip_corner_ = Skin().GetCornerSize();
-  } else if (frame_width_ > 0 && frame_) {
-    clip_frame_ = frame_width_ - 1;
-    if (smooth_corners) clip_corner_ = 5;
+  if (frame_.width > 0 && HasSkinImage()) {
+    frame_.clip_inset = frame_.width;
+    frame_.clip_corner = Skin().GetCornerSize();
+  } else if (frame_.width > 0 && frame_.drawn) {
+    frame_.clip_inset = frame_.width - 1;
+    if (smooth_corners) frame_.clip_corner = 5;
   }
-  if (layered_ && frame_ && smooth_corners) clip_corner_ = 8;
-  if (clip_frame_) WriteProperty(window_, window_property::kClipFrame, clip_frame_);
-  if (clip_corner_) WriteProperty(window_, window_property::kClipCorner, clip_corner_);
+  if (mode_.layered && frame_.drawn && smooth_corners) frame_.clip_corner = 8;
+  if (frame_.clip_inset) WriteProperty(window_, window_property::kClipFrame, frame_.clip_inset);
+  if (frame_.clip_corner) WriteProperty(window_, window_property::kClipCorner, frame_.clip_corner);
 }
 
 int SkinWindow::TakeRecord(HWND window) {
@@ -113,17 +113,17 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
     UnregisterClassA(class_name_.c_str(), GetModuleHandleA(nullptr));
     class_name_.clear();
   }
-  embedded_ = embedded;
+  mode_.embedded = embedded;
   RECT rect = WindowRectInParent(window);
   int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  first_show_pending_ = true;
+  lifecycle_.first_show_pending = true;
   Marker(0);
   StoreOptions(options);
-  if (!layered_ && !picture_nine_slice_ && (picture_mode_ == 0 || picture_mode_ == 1))
-    FlattenPicture(1000, picture_mode_ == 0 || embedded_);
+  if (!mode_.layered && !background_.nine_slice && (background_.picture_mode == 0 || background_.picture_mode == 1))
+    FlattenPicture(1000, background_.picture_mode == 0 || mode_.embedded);
   window_ = window;
   ComputeFrameProperties(options.smooth_corners);
-  if (layered_) {
+  if (mode_.layered) {
     LONG_PTR extended = GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_LAYERED;
     if (options.click_through) extended |= WS_EX_TRANSPARENT;
     SetWindowLongPtrA(window, GWL_EXSTYLE, extended);
@@ -131,14 +131,14 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   }
   SetHostWindow(window);
   TakeRecord(window);
-  if (follow_owner_) {
+  if (mode_.follow_owner) {
     if (WindowRecord* owner = WindowRegistry::Instance().Of(owner_)) {
-      attached_slot_ = FreeAttachedSlot(owner_);
-      if (attached_slot_ == 0) {
+      mode_.attached_slot = FreeAttachedSlot(owner_);
+      if (mode_.attached_slot == 0) {
         owner->attached.emplace_back();
-        attached_slot_ = static_cast<int>(owner->attached.size());
+        mode_.attached_slot = static_cast<int>(owner->attached.size());
       }
-      owner->attached[attached_slot_ - 1] = AttachedWindow{window, false, rect.left, rect.top};
+      owner->attached[mode_.attached_slot - 1] = AttachedWindow{window, false, rect.left, rect.top};
       RECT owner_rect;
       GetWindowRect(owner_, &owner_rect);
       SetWindowPos(window, nullptr, owner_rect.left + rect.left, owner_rect.top + rect.top, width + 1, height + 1,
@@ -153,20 +153,20 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   GetWindowTextA(window, caption, sizeof(caption));
   StoreText(caption);
   ApplyDefaultCaptionFont();
-  decorations_.clear();
+  background_.decorations.clear();
   routine_cache_.clear();
-  background_ready_ = true;
+  background_.ready = true;
   LayoutCaption();
   ApplyWindowRegion();
   InstallWindowProc(window);
-  if (layered_) Redraw(false, false);
+  if (mode_.layered) RebuildBackground();
   return window;
 }
 
 void SkinWindow::BindHandle(HWND window) {
   window_ = window;
-  ComputeFrameProperties(smooth_corners_);
-  if (layered_) WriteProperty(window, window_property::kLayered, 1);
+  ComputeFrameProperties(frame_.smooth_corners);
+  if (mode_.layered) WriteProperty(window, window_property::kLayered, 1);
   SetHostWindow(window);
   TakeRecord(window);
   RECT rect = WindowRectInParent(window);
@@ -193,10 +193,10 @@ void SkinWindow::ReenableDisabledWindows() {
 HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   if (window_) return nullptr;
   StoreOptions(options);
-  if (!layered_ && !picture_nine_slice_ && (picture_mode_ == 0 || picture_mode_ == 1)) FlattenPicture(1000, true);
-  modal_ = options.modal;
-  on_create_ = options.on_create;
-  first_show_pending_ = true;
+  if (!mode_.layered && !background_.nine_slice && (background_.picture_mode == 0 || background_.picture_mode == 1)) FlattenPicture(1000, true);
+  mode_.modal = options.modal;
+  routines_.on_create = options.on_create;
+  lifecycle_.first_show_pending = true;
   if (options.register_class || class_name_.empty()) {
     if (!class_name_.empty()) UnregisterClassA(class_name_.c_str(), GetModuleHandleA(nullptr));
     class_name_ = NextClassName();
@@ -208,10 +208,10 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   POINT centred = CentredPosition(options.owner, options.width, options.height);
   int x = options.x.value_or(centred.x), y = options.y.value_or(centred.y);
   DWORD extended = 0;
-  if (layered_) extended |= WS_EX_LAYERED | (options.click_through ? WS_EX_TRANSPARENT : 0);
+  if (mode_.layered) extended |= WS_EX_LAYERED | (options.click_through ? WS_EX_TRANSPARENT : 0);
   if (options.topmost) extended |= WS_EX_TOPMOST;
   if (!options.show_in_taskbar) extended |= WS_EX_TOOLWINDOW;
-  if (modal_) DisableOtherWindows();
+  if (mode_.modal) DisableOtherWindows();
   SkinWindow* outer = g_creating;
   g_creating = this;
   HWND window = CreateWindowExA(extended, class_name_.c_str(), options.caption.c_str(), kCreateNewStyle, x, y,
@@ -219,17 +219,17 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
                                 nullptr);
   g_creating = outer;
   if (!window || window_ != window) {
-    if (modal_) ReenableDisabledWindows();
+    if (mode_.modal) ReenableDisabledWindows();
     return nullptr;
   }
   StoreText(options.caption);
   ApplyDefaultCaptionFont();
-  background_ready_ = true;
+  background_.ready = true;
   LayoutCaption();
   ApplyWindowRegion();
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (record) record->modal = false;
-  if (modal_ && record) {
+  if (mode_.modal && record) {
     record->modal = true;
     RunMessageLoop();
   }
@@ -243,12 +243,12 @@ HWND SkinWindow::CreateChildOn(HWND window, HWND parent, const SkinOptions& opti
                       ~static_cast<LONG_PTR>(WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME);
   constexpr LONG_PTR kToolTopEdge = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_WINDOWEDGE;
   if ((extended & kToolTopEdge) == kToolTopEdge) extended &= ~kToolTopEdge;
-  reparented_ = false;
+  mode_.reparented = false;
   if ((style & WS_POPUP) && parent) {
     style = (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD;
     SetWindowLongPtrA(window, GWL_STYLE, style);
     SetParent(window, parent);
-    reparented_ = true;
+    mode_.reparented = true;
   } else {
     SetWindowLongPtrA(window, GWL_STYLE, style);
   }
@@ -288,8 +288,8 @@ void SkinWindow::Release() {
                              window_property::kUpdatingPart})
       RemoveProperty(window, name);
     if (WindowRecord* owner = WindowRegistry::Instance().Of(owner_)) {
-      if (attached_slot_ >= 1 && attached_slot_ <= static_cast<int>(owner->attached.size()))
-        owner->attached[attached_slot_ - 1].free = true;
+      if (mode_.attached_slot >= 1 && mode_.attached_slot <= static_cast<int>(owner->attached.size()))
+        owner->attached[mode_.attached_slot - 1].free = true;
       auto& children = owner->children;
       children.erase(std::remove(children.begin(), children.end(), window), children.end());
     }
@@ -298,7 +298,7 @@ void SkinWindow::Release() {
     WindowRecord* record = WindowRegistry::Instance().At(record_number_);
     if (record && record->window == window) WindowRegistry::Instance().Free(record_number_);
   }
-  ::Text class_name = class_name_;  // stays registered until the object creates another window
+  Text class_name = class_name_;  // stays registered until the object creates another window
   ResetState();
   class_name_ = class_name;
 }

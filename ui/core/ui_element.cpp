@@ -1,10 +1,10 @@
-#include "ui/controls/ui_element.h"
+// The element base: geometry, caption, visibility propagation and the element entry points.
+#include "ui/core/ui_element.h"
 
 #include <algorithm>
 
 #include "draw/gdiplus_api.h"
-#include "ui/window/buffer.h"
-#include "ui/window/window_registry.h"
+#include "ui/core/window_registry.h"
 
 UiElement::UiElement() { EnsureGdiplusStarted(); }
 
@@ -69,8 +69,7 @@ int UiElement::ApplyVisibility(int visible, std::optional<int> set, std::optiona
                                std::optional<int> from_parent) {
   if (index_ == 0) return 0;
   if (!set) return visible_;
-  WindowRecord* record = WindowRegistry::Instance().Of(host_window_);
-  ElementRecord* entry = record ? record->LiveElement(index_) : nullptr;
+  ElementRecord* entry = FindElement(host_window_, index_);
   if (!entry) return 0;
   if (from_parent && *from_parent) {
     if (entry->hidden_by_itself) {
@@ -88,8 +87,7 @@ int UiElement::ApplyVisibility(int visible, std::optional<int> set, std::optiona
     HWND host = host_window_;
     for (int child : GetChildren()) {
       // Children run their own routines: look the child up again each time.
-      WindowRecord* current = WindowRegistry::Instance().Of(host);
-      ElementRecord* child_entry = current ? current->LiveElement(child) : nullptr;
+      ElementRecord* child_entry = FindElement(host, child);
       if (!child_entry) continue;
       if (!child_entry->hidden_by_itself) {
         SendElementMessage(child, host, WM_SHOWWINDOW, visible != 0, kShowFromParent);
@@ -124,8 +122,8 @@ void UiElement::SetAttributes(const ElementAttributes& a) {
   if (a.skin) skin_ = *a.skin;
 }
 
-::Text UiElement::Text(std::optional<::Text> text, std::optional<int> redraw) {
-  if (!text) return text_.value_or(::Text());
+Text UiElement::Caption(std::optional<Text> text, std::optional<int> redraw) {
+  if (!text) return text_.value_or(Text());
   text_ = *text;
   if (!(redraw && *redraw == 0) && host_window_)
     SendMessageA(host_window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_->c_str()));
@@ -188,7 +186,7 @@ void UiElement::ResetElement() {
   host_x_ = host_y_ = left_ = top_ = width_ = height_ = 0;
   extra_word1_ = 0;
   visible_ = 0;
-  text_ = ::Text();
+  text_ = Text();
   skin_word_ = 0;
   event_routines_ = {};
   event_routines_[static_cast<int>(EventKind::kDestroy)] = std::move(on_destroy);
@@ -196,11 +194,11 @@ void UiElement::ResetElement() {
 
 std::vector<int> UiElement::GetOverlapping(int index) const {
   std::vector<int> overlapping;
-  WindowRecord* record = WindowRegistry::Instance().Of(host_window_);
-  ElementRecord* self = record ? record->LiveElement(index) : nullptr;
+  ElementTable* table = ElementsOf(host_window_);
+  ElementRecord* self = table ? table->Find(index) : nullptr;
   if (!self) return overlapping;
-  for (int number = record->ElementCount(); number >= 1; --number) {
-    const ElementRecord* other = record->LiveElement(number);
+  for (int number = table->Count(); number >= 1; --number) {
+    const ElementRecord* other = table->Find(number);
     RECT meet;
     if (number == index || !other || !other->effective_visible || other->parent != self->parent) continue;
     if (IntersectRect(&meet, &other->rect, &self->rect)) overlapping.push_back(number);
@@ -214,8 +212,7 @@ int UiElement::Marker(std::optional<int> value) {
 }
 
 LRESULT SendElementMessage(int index, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  WindowRecord* record = WindowRegistry::Instance().Of(window);
-  ElementRecord* entry = record ? record->LiveElement(index) : nullptr;
+  ElementRecord* entry = FindElement(window, index);
   if (!entry) return 0;
   Routine routine = entry->routines.message;  // the call may change the table
   return RoutineCall(routine, {ToWord(window), static_cast<RoutineWord>(message), static_cast<RoutineWord>(wparam),
@@ -223,7 +220,7 @@ LRESULT SendElementMessage(int index, HWND window, UINT message, WPARAM wparam, 
 }
 
 void SetCapturedElement(HWND window, int index) {
-  if (WindowRecord* record = WindowRegistry::Instance().Of(window)) record->captured = index;
+  if (ElementTable* table = ElementsOf(window)) table->tracked.captured = index;
 }
 
 void ClearCapturedElement(HWND window) { SetCapturedElement(window, 0); }

@@ -1,4 +1,5 @@
-#include "ui/window/buffer.h"
+// Buffers and their pixel operations: whole rows, source-over blends, regions, AlphaBlend.
+#include "ui/core/buffer.h"
 
 #include <algorithm>
 #include <cstring>

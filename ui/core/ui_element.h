@@ -2,6 +2,9 @@
 // The element base shared by the skinned window and every drawn control: geometry, caption,
 // flags, children, event routines, visibility propagation, and the entry points through
 // which the host window reaches the element.
+//
+// It reaches its host only through the element table and window messages; it must never
+// include the window or control layers.
 #include <windows.h>
 
 #include <array>
@@ -10,7 +13,7 @@
 
 #include "draw/state_image.h"
 #include "draw/text.h"
-#include "ui/controls/routine.h"
+#include "ui/core/routine.h"
 
 // The event kinds, the index into the element's routines.
 enum class EventKind : int {
@@ -98,10 +101,10 @@ class UiElement {
 
   // The caption: without text it returns a copy; with text it stores it and, unless
   // redraw is given as 0, sends WM_SETTEXT to the host.
-  virtual ::Text Text(std::optional<::Text> text = std::nullopt, std::optional<int> redraw = std::nullopt);
-  void StoreText(const ::Text& text) { text_ = text; }
+  virtual Text Caption(std::optional<Text> text = std::nullopt, std::optional<int> redraw = std::nullopt);
+  void StoreText(const Text& text) { text_ = text; }
   // The caption, absent when none was ever set.
-  std::optional<::Text> GetText() const { return text_; }
+  std::optional<Text> GetText() const { return text_; }
 
   void SetIndex(int index) { index_ = index; }
   int GetIndex() const { return index_; }
@@ -171,7 +174,7 @@ class UiElement {
   int extra_word1_ = 0, extra_word2_ = 0;
   int disabled_ = 0;
   int visible_ = 0;
-  std::optional<::Text> text_;
+  std::optional<Text> text_;
   int skin_word_ = 0;
   StateImage skin_;
   int marker_ = 0;

@@ -1,4 +1,5 @@
-#include "ui/window/window_registry.h"
+// The registry's records and the window properties that publish them.
+#include "ui/core/window_registry.h"
 
 LONG_PTR ReadProperty(HWND window, const char* name) {
   return window ? reinterpret_cast<LONG_PTR>(GetPropA(window, name)) : 0;
@@ -10,16 +11,6 @@ void WriteProperty(HWND window, const char* name, LONG_PTR value) {
 
 void RemoveProperty(HWND window, const char* name) {
   if (window) RemovePropA(window, name);
-}
-
-ElementRecord* WindowRecord::Element(int number) {
-  if (number < 1 || number > ElementCount()) return nullptr;
-  return &elements[number - 1];
-}
-
-ElementRecord* WindowRecord::LiveElement(int number) {
-  ElementRecord* entry = Element(number);
-  return entry && !entry->free ? entry : nullptr;
 }
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -49,11 +40,10 @@ void WindowRegistry::Free(int number) {
   WindowRecord* record = At(number);
   if (!record) return;
   record->window = nullptr;
-  record->captured = 0;
   record->modal = false;
   record->free = true;
   record->object = nullptr;
-  record->elements.clear();
+  record->elements.Clear();
   record->children.clear();
   record->attached.clear();
 }
@@ -69,25 +59,31 @@ WindowRecord* WindowRegistry::Of(HWND window) {
   return record && !record->free && record->window == window ? record : nullptr;
 }
 
-int WindowRegistry::RegisterElement(HWND host, ElementRecord entry) {
-  WindowRecord* record = Of(host);
-  if (!record) return 0;
-  int number = 0;
-  for (int i = 0; i < record->ElementCount() && number == 0; ++i)
-    if (record->elements[i].free) number = i + 1;
-  if (number == 0) {
-    record->elements.emplace_back();
-    number = record->ElementCount();
-  }
-  entry.free = false;
-  entry.number = number;
-  record->elements[number - 1] = std::move(entry);
-  return number;
-}
-
 int WindowRegistry::LiveModalCount() const {
   int count = 0;
   for (const WindowRecord& record : records_)
     if (!record.free && record.window && record.modal) ++count;
   return count > 0 ? count : -1;
+}
+
+ElementTable* ElementsOf(HWND host) {
+  WindowRecord* record = WindowRegistry::Instance().Of(host);
+  return record ? &record->elements : nullptr;
+}
+
+ElementRecord* FindElement(HWND host, int number) {
+  ElementTable* table = ElementsOf(host);
+  return table ? table->Find(number) : nullptr;
+}
+
+int RegisterElement(HWND host, ElementRecord entry) {
+  ElementTable* table = ElementsOf(host);
+  return table ? table->Register(std::move(entry)) : 0;
+}
+
+bool ReleaseElement(HWND host, int number) {
+  ElementTable* table = ElementsOf(host);
+  if (!table || !table->Release(number)) return false;
+  StopElementTimers(host, number);
+  return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Routines: event, timer and per-object routines, all called the same way.
+// Routines: event, timer and per-object routines, all called the same way, and the
+// toolkit's table of timers that run routines.
 //
 // A routine takes an array of pointer-sized words and returns one. A word the caller did not pass
 // reads as 0, so a caller and a routine can never disagree about how many arguments there
@@ -41,13 +42,29 @@ RoutineWord ToWord(Handle handle) {
 }
 inline HWND WordToWindow(RoutineWord word) { return reinterpret_cast<HWND>(word); }
 
-// System timers whose ticks run a routine with (window, WM_TIMER, timer id, time).
-// Starting a timer that runs already replaces its routine and period.
+// Timer ids the toolkit's own window timers use (the background cross-fade, the message
+// box's countdown). Routine timers never take them, so neither can replace the other.
+constexpr UINT_PTR kFadeTimerId = 768;
+constexpr UINT_PTR kCountdownTimerId = 1001;
+bool IsToolkitTimerId(UINT_PTR id);
+
+// System timers whose ticks run a routine with (window, WM_TIMER, timer id, time), through
+// one exact-signature TIMERPROC that looks the routine up in the toolkit's table.
+//
+// Window timers: the caller picks the id. Starting one that runs already replaces its
+// routine and period. False for a toolkit id, no window or no routine.
 bool StartRoutineTimer(HWND window, UINT_PTR id, UINT milliseconds, Routine routine);
 void StopRoutineTimer(HWND window, UINT_PTR id);
-// Stops every routine timer of a window (its release and the exit routine).
+// Thread timers (SetTimer without a window): the system picks the id, which is returned
+// (0 on failure); the routine gets window 0. `host` and `element` name the element that
+// owns the timer, so that releasing the element or its window stops it.
+UINT_PTR StartThreadTimer(UINT milliseconds, Routine routine, HWND host = nullptr, int element = 0);
+void StopThreadTimer(UINT_PTR id);
+// Stops every thread timer that element `element` of `host` started.
+void StopElementTimers(HWND host, int element);
+// Stops every routine timer of a window and of its elements (its release, the exit routine).
 void StopRoutineTimers(HWND window);
 // Stops every routine timer (the exit routine, before objects go).
 void StopAllRoutineTimers();
-// Number of routine timers running for a window.
+// Number of routine timers running for a window and its elements.
 int RoutineTimerCount(HWND window);

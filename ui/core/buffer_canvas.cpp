@@ -1,0 +1,26 @@
+// GDI+ drawing into buffers.
+#include "ui/core/buffer_canvas.h"
+
+namespace {
+
+constexpr PixelFormat kPremultipliedArgb = 0xE200B;  // PixelFormat32bppPARGB
+
+}  // namespace
+
+BufferCanvas::BufferCanvas(Buffer& target) {
+  GdiFlush();
+  ready_ = target && bitmap_.CreateBitmapFromScan0(target.width(), target.height(), target.RowStride(),
+                                                   kPremultipliedArgb, target.TopRow()) &&
+           graphics_.CreateFromImage(bitmap_);
+}
+
+BufferCanvas::~BufferCanvas() {
+  graphics_.Delete();  // flushes into the pixels before the bitmap lets them go
+  bitmap_.Delete();
+}
+
+bool DrawPictureAt(Buffer& target, Image& picture, int x, int y, int width, int height) {
+  BufferCanvas canvas(target);
+  return canvas.ready() && canvas.graphics().DrawImageRectI(picture, x, y, width, height);
+}
+

@@ -1,0 +1,27 @@
+#pragma once
+// Text drawn by the toolkit: one-line text measurement, and glowing text (a blurred halo in
+// a glow colour under the text), shared by the window caption and the labels.
+//
+// Draws into a GDI+ Graphics or a window-image buffer; it never knows a window.
+#include <windows.h>
+
+#include "draw/font.h"
+#include "draw/graphics.h"
+#include "draw/text.h"
+#include "ui/core/buffer.h"
+
+// One line, cut with an ellipsis, near alignment: the caption's format and the glow's.
+StringFormat SingleLineFormat();
+// Width of one line of text in pixels; 0 for empty text or a font that cannot be made.
+int MeasureTextWidth(const Text& text, const Text& face, int size, int style);
+// Text in one solid colour.
+bool DrawTextIn(Graphics& graphics, const Text& text, const Font& font, Argb colour, const RectF& layout,
+                const StringFormat* format);
+// Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
+// scaled sizes are at least 1.
+void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
+                  int style = 0, const StringFormat* format = nullptr);
+void DrawGlowText(Buffer& target, const Text& text, const RECT& layout, COLORREF text_colour,
+                  COLORREF glow_colour, int blur_factor = 4, const Text& font_name = "宋体", int size = 12,
+                  int style = 0, const StringFormat* format = nullptr);

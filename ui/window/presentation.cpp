@@ -1,0 +1,207 @@
+// Presentation: putting a composed image on the screen (UpdateLayeredWindow for a layered
+// window, BitBlt for a plain one), whole or a rectangle of it; the first presentation and
+// WM_PAINT; and the background cross-fade, whose frames are presentations.
+#include <algorithm>
+#include <vector>
+
+#include "ui/window/skin_window.h"
+
+bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
+  RECT rect;
+  if (!window || !source || !GetWindowRect(window, &rect)) return false;
+  POINT position = {rect.left, rect.top}, origin = {0, 0};
+  SIZE size = {rect.right - rect.left, rect.bottom - rect.top};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xFF), AC_SRC_ALPHA};
+  // A partial update keeps the window where it is: leaving out position and size spares
+  // the window manager a move.
+  UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, dirty ? nullptr : &position, dirty ? nullptr : &size,
+                                  source, &origin, 0, &blend, ULW_ALPHA, dirty};
+  return UpdateLayeredWindowIndirect(window, &info) != FALSE;
+}
+
+void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
+  if (!window_ || !image) return;
+  if (mode_.layered) {
+    UpdateLayered(window_, image.dc(), 255, dirty);
+    return;
+  }
+  HDC dc = GetDC(window_);
+  ExcludeChildWindows(dc);
+  SIZE size = LogicalSize();
+  RECT area = dirty ? *dirty : RECT{0, 0, size.cx, size.cy};
+  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, image.dc(), area.left, area.top,
+         SRCCOPY);
+  ReleaseDC(window_, dc);
+}
+
+void SkinWindow::ExcludeChildWindows(HDC dc) {
+  WindowRecord* record = OwnRecord();
+  if (!record) return;
+  for (HWND child : record->children) {
+    RECT rect;
+    if (!IsWindowVisible(child) || !GetWindowRect(child, &rect)) continue;
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+    ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  }
+}
+
+void SkinWindow::CopyCacheTo(HDC dc) {
+  if (!composite_) return;
+  ExcludeChildWindows(dc);  // embedded windows paint themselves
+  SIZE size = LogicalSize();
+  BitBlt(dc, 0, 0, size.cx, size.cy, composite_.dc(), 0, 0, SRCCOPY);
+}
+
+void SkinWindow::ComposeAndPresent() {
+  ComposeRequest request;
+  if (fade_.running && fade_.source) {
+    request.fade_source = fade_.source.dc();
+    request.alpha = fade_.shown_alpha;
+  }
+  Buffer image = ComposeWith(request);
+  PresentImage(image);
+}
+
+void SkinWindow::PresentElement(int number) {
+  if (!OwnRecord()) return;
+  ComposeRequest request;
+  request.element = number;
+  request.partial = true;
+  if (fade_.running && fade_.source) {
+    request.fade_source = fade_.source.dc();
+    request.alpha = fade_.shown_alpha;
+  }
+  RECT window_rect = {};
+  GetWindowRect(window_, &window_rect);
+  RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
+  std::optional<RECT> dirty = DirtyRect(request, bounds);
+  if (!dirty || IsRectEmpty(&*dirty)) return;
+  if (!CacheFits(bounds)) {
+    PresentImage(ComposeWith(request));  // composes the whole window
+    return;
+  }
+  // The cache already holds everything outside the dirty rectangle: compose into it.
+  composite_.Fill(*dirty, 0);
+  BlendLayers(composite_.dc(), request, &*dirty);
+  PresentImage(composite_, &*dirty);
+}
+
+int SkinWindow::PresentCurrent() {
+  if (!OwnRecord()) return 0;
+  if (mode_.layered) ComposeAndPresent();
+  else InvalidateRect(window_, nullptr, FALSE);
+  return MarkShownWithoutEffect();
+}
+
+int SkinWindow::RebuildAndPresent() {
+  if (!OwnRecord()) return 0;
+  if (mode_.layered) {
+    RepaintAll();
+    ComposeAndPresent();
+  } else if (mode_.embedded) {
+    RepaintAllAndPresent();
+  } else {
+    Redraw();
+  }
+  return MarkShownWithoutEffect();
+}
+
+int SkinWindow::MarkShownWithoutEffect() {
+  if (!lifecycle_.first_show_pending || mode_.show_effect != 0) return 0;
+  lifecycle_.first_show_pending = false;
+  WriteProperty(window_, window_property::kShown, 1);
+  return 1;
+}
+
+void SkinWindow::PresentPaint(HWND window) {
+  if (!WindowRegistry::Instance().Of(window)) return;
+  if (EmbeddedInLayeredParent()) {
+    // The parent shows this window inside its own image: renew the cache, ask it to present.
+    ComposeWith(ComposeRequest{});
+    HWND parent = EmbeddingParent();
+    SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
+    PostMessageA(parent, WM_PAINT, 0, 5);
+    return;
+  }
+  ComposeAndPresent();
+}
+
+void SkinWindow::PresentFirstPaint(HWND window) {
+  if (!WindowRegistry::Instance().Of(window)) return;
+  if (lifecycle_.first_show_pending) {
+    if (!mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed))
+      WriteProperty(window, window_property::kShowEffectPlayed, 1);
+    Redraw();
+    lifecycle_.first_show_pending = false;
+    WriteProperty(window, window_property::kShown, 1);
+    return;
+  }
+  if (!mode_.embedded) {
+    Redraw();
+    return;
+  }
+  HWND parent = reinterpret_cast<HWND>(ReadProperty(window, window_property::kEmbeddingParent));
+  if (parent && !ReadProperty(parent, window_property::kShown)) return;
+  ComposeAndPresent();
+}
+
+void SkinWindow::OnPaintMessage(HWND window, LPARAM lparam) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (!lifecycle_.needs_recompose) {
+    if (!mode_.layered && dc) CopyCacheTo(dc);
+  } else if (lparam == 5) {
+    PresentPaint(window);
+  } else {
+    PresentFirstPaint(window);
+  }
+  EndPaint(window, &paint);
+}
+
+// ---------------------------------------------------------------------------------------
+// Cross-fade
+
+void SkinWindow::StartFade(int interval_ms) {
+  if (!window_ || !fade_.source) return;
+  fade_.running = true;
+  WriteProperty(window_, window_property::kFading, 1);
+  WriteProperty(window_, window_property::kFadeSource, reinterpret_cast<LONG_PTR>(fade_.source.dc()));
+  fade_.next_alpha = fade_.shown_alpha = 25;
+  WriteProperty(window_, window_property::kFadeAlpha, fade_.next_alpha);
+  SetTimer(window_, kFadeTimerId, static_cast<UINT>(std::max(interval_ms, 1)), nullptr);
+}
+
+void SkinWindow::FadeStep(int alpha) {
+  if (!window_) return;
+  if (alpha < 250) {
+    fade_.shown_alpha = alpha;
+    WriteProperty(window_, window_property::kFadeAlpha, alpha);
+  } else {
+    fade_.running = false;
+    WriteProperty(window_, window_property::kFading, 0);
+  }
+  ComposeAndPresent();
+}
+
+void SkinWindow::OnFadeTimer() {
+  if (!fade_.running || !fade_.source) {
+    KillTimer(window_, kFadeTimerId);  // a tick queued after the fade ended
+    return;
+  }
+  int alpha = fade_.next_alpha;
+  FadeStep(alpha);
+  fade_.next_alpha += 25;
+  if (alpha >= 250) StopFade();
+}
+
+void SkinWindow::StopFade() {
+  if (window_) {
+    KillTimer(window_, kFadeTimerId);
+    fade_.running = false;
+    WriteProperty(window_, window_property::kFading, 0);
+    WriteProperty(window_, window_property::kFadeSource, 0);
+    WriteProperty(window_, window_property::kFadeAlpha, 0);
+  }
+  fade_.source = Buffer();
+  fade_.next_alpha = fade_.shown_alpha = 0;
+}

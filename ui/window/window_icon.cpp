@@ -1,0 +1,70 @@
+// The window icon: decoding an icon file's entry nearest the drawn size, and drawing the
+// icon (icon file or any picture) into the background beside the caption.
+#include <algorithm>
+
+#include "draw/image.h"
+#include "ui/core/buffer_canvas.h"
+#include "ui/window/skin_window.h"
+
+namespace {
+
+std::uint32_t ReadLittleEndian(const ByteSet& bytes, size_t offset, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[offset + i];
+  return value;
+}
+
+// An HICON of about 17 x 17 from an icon file: the entry nearest that size. The caller
+// destroys it.
+HICON DecodeIcon(const ByteSet& picture) {
+  constexpr int kIconSize = 17;
+  if (picture.size() < 6) return nullptr;
+  auto* bytes = const_cast<PBYTE>(picture.data());
+  size_t count = ReadLittleEndian(picture, 4, 2), best = count;
+  int best_distance = 1 << 30;
+  for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= picture.size(); ++i) {
+    size_t entry = 6 + 16 * i;
+    int width = picture[entry] ? picture[entry] : 256;
+    std::uint32_t size = ReadLittleEndian(picture, entry + 8, 4), offset = ReadLittleEndian(picture, entry + 12, 4);
+    if (offset > picture.size() || size > picture.size() - offset || size == 0) continue;  // a lying directory
+    int distance = width >= kIconSize ? width - kIconSize : 1000 + kIconSize - width;  // prefer scaling down
+    if (distance < best_distance) best = i, best_distance = distance;
+  }
+  if (best == count) return nullptr;
+  size_t entry = 6 + 16 * best;
+  return CreateIconFromResourceEx(bytes + ReadLittleEndian(picture, entry + 12, 4), ReadLittleEndian(picture, entry + 8, 4),
+                                  TRUE, 0x00030000, kIconSize, kIconSize, 0);
+}
+
+}  // namespace
+
+void SkinWindow::DrawIcon(Buffer& target) {
+  if (icon_.empty()) return;
+  constexpr int kIconSize = 17;
+  int x = frame_.width + 3;
+  int y = caption_place_.rect.top + (caption_place_.rect.bottom - caption_place_.rect.top - kIconSize) / 2 - (caption_.glow ? 0 : 1);
+  Image picture;
+  if (!picture.LoadImageFromStream(icon_)) return;
+  if (picture.GetImageRawFormat() != kImageFormatIcon) {
+    DrawPictureAt(target, picture, x, y, kIconSize, kIconSize);
+    return;
+  }
+  HICON icon = DecodeIcon(icon_);
+  if (!icon) return;
+  // Drawn on its own buffer over black and over white: the difference gives its alpha.
+  Buffer on_black(kIconSize, kIconSize), on_white(kIconSize, kIconSize);
+  if (on_black && on_white) {
+    on_white.Fill(RECT{0, 0, kIconSize, kIconSize}, 0xFFFFFFFF);
+    DrawIconEx(on_black.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DrawIconEx(on_white.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    for (int row = 0; row < kIconSize; ++row)
+      for (int column = 0; column < kIconSize; ++column) {
+        BufferPixel black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
+        int alpha = 255 - (static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF));
+        alpha = std::clamp(alpha, 0, 255);
+        if (alpha > 0)
+          target.BlendPixel(x + column, y + row, (static_cast<BufferPixel>(alpha) << 24) | (black & 0xFFFFFF));
+      }
+  }
+  DestroyIcon(icon);  // every path that made it frees it
+}
