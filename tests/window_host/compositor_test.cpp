@@ -433,6 +433,43 @@ TEST_F(CompositorTest, EmbeddedChildWindowsJoinTheirParentsImage) {
   }
 }
 
+TEST_F(CompositorTest, MovingAnEmbeddedChildRecomposesItsLayeredParent) {
+  Skin(Opaque(0x00ff00));  // green, layered
+  HWND child_window = CreateTestWindow(30, 30);
+  SkinWindow child;
+  SkinOptions child_options;
+  child_options.background_colour = 0xff0000;  // opaque blue
+  child_options.background_alpha = 255;
+  ASSERT_EQ(child.CreateChildOn(child_window, window_, child_options), child_window);
+  SetWindowPos(child_window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(window_, SW_SHOWNA);
+  ShowWindow(child_window, SW_SHOWNA);
+  PumpMessages();
+  skin_.Redraw();
+  ASSERT_EQ(Pixel(45, 45), kBlue) << "below the child's caption";
+  SetWindowPos(child_window, nullptr, 70, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpMessages();
+  EXPECT_EQ(Pixel(95, 65), kBlue) << "the child at its new place";
+  EXPECT_EQ(Pixel(45, 45), kGreen) << "the parent's background where the child was";
+  DestroyTestWindow();
+}
+
+TEST_F(CompositorTest, GrowingComposesAtTheNewSizeBeforePresenting) {
+  Skin(Opaque(0x00ff00));
+  Add({10, 10, 40, 40}, kRed);
+  ShowWindow(window_, SW_SHOWNA);
+  PumpMessages();
+  ASSERT_EQ(skin_.CompositeCache().width(), kWidth);
+  int presentations = skin_.Presentations();
+  SetWindowPos(window_, nullptr, 0, 0, kWidth + 40, kHeight + 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_GT(skin_.Presentations(), presentations) << "the grown window is shown at once";
+  EXPECT_EQ(skin_.CompositeCache().width(), kWidth + 40) << "what was shown has the new size";
+  EXPECT_EQ(skin_.CompositeCache().height(), kHeight + 30);
+  EXPECT_EQ(Pixel(kWidth + 30, kHeight + 20), kGreen) << "the new area is filled";
+  EXPECT_EQ(Pixel(20, 20), kRed);
+  DestroyTestWindow();
+}
+
 TEST(Caption, ACaptionChangeLeavesNoHoleAndNoTrace) {
   HWND window = CreateTestWindow(300, 90);
   SetWindowTextA(window, "A");

@@ -135,6 +135,64 @@ TEST(WindowRegistry, AFreedElementEntryIsReusedWithItsNumber) {
   DestroyWindow(window);
 }
 
+TEST(WindowRegistry, ReleasingAnElementForgetsItsNumbersTimersAndBuffer) {
+  HWND window = CreateTestWindow(80, 60);
+  SkinWindow skin;
+  ASSERT_TRUE(skin.CreateOn(window));
+  std::vector<std::string> log;
+  ProbeElement element("A", &log), other("B", &log);
+  int number = element.Place(window, {0, 0, 40, 40}, {true});
+  other.Place(window, {40, 0, 80, 40}, {true});
+  ASSERT_EQ(skin.SetFocusElement(number), 1);
+  SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  SetCapturedElement(window, number);
+  ASSERT_TRUE(StartThreadTimer(100000, [](RoutineArgs) { return 0; }, window, number));
+  UINT_PTR others_timer = StartThreadTimer(100000, [](RoutineArgs) { return 0; }, window, other.GetIndex());
+  ASSERT_EQ(RoutineTimerCount(window), 2);
+  int buffers = Buffer::LiveCount();
+
+  ASSERT_TRUE(ReleaseElement(window, number));
+  EXPECT_FALSE(ReleaseElement(window, number)) << "already released";
+  EXPECT_EQ(FindElement(window, number), nullptr);
+  EXPECT_EQ(Buffer::LiveCount(), buffers - 1) << "its buffer went with it";
+  const TrackedElements& tracked = ElementsOf(window)->tracked;
+  EXPECT_EQ(tracked.focused, 0);
+  EXPECT_EQ(tracked.hot, 0);
+  EXPECT_EQ(tracked.previous_hot, 0);
+  EXPECT_EQ(tracked.captured, 0);
+  EXPECT_EQ(RoutineTimerCount(window), 1) << "only the other element's timer runs";
+  StopThreadTimer(others_timer);
+  EXPECT_EQ(RoutineTimerCount(window), 0);
+  DestroyWindow(window);
+}
+
+TEST(RoutineTimers, ToolkitTimerIdsAreNeverGivenToRoutineTimers) {
+  HWND window = CreateTestWindow(40, 40);
+  for (UINT_PTR id : {kFadeTimerId, kCountdownTimerId})
+    EXPECT_FALSE(StartRoutineTimer(window, id, 100000, [](RoutineArgs) { return 0; })) << id;
+  EXPECT_EQ(RoutineTimerCount(window), 0);
+  EXPECT_TRUE(StartRoutineTimer(window, 769, 100000, [](RoutineArgs) { return 0; }));
+  StopRoutineTimers(window);
+  DestroyWindow(window);
+}
+
+TEST(RoutineTimers, AThreadTimerReachesItsRoutineWithTheSystemsId) {
+  std::vector<UINT_PTR> ticks;
+  UINT_PTR id = 0;
+  id = StartThreadTimer(1, [&](RoutineArgs args) {
+    EXPECT_EQ(args[0], 0) << "no window";
+    EXPECT_EQ(static_cast<UINT>(args[1]), static_cast<UINT>(WM_TIMER));
+    ticks.push_back(static_cast<UINT_PTR>(args[2]));
+    StopThreadTimer(static_cast<UINT_PTR>(args[2]));  // stopping itself while it runs
+    return 0;
+  });
+  ASSERT_NE(id, 0u);
+  MSG message;
+  while (ticks.empty() && GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  EXPECT_EQ(ticks, std::vector<UINT_PTR>{id});
+  EXPECT_EQ(RoutineTimerCount(nullptr), 0);
+}
+
 TEST(WindowRegistry, AFollowerKeepsItsOffsetToItsOwner) {
   HWND owner_window = CreateTestWindow(200, 150);  // at (100, 100)
   HWND follower_window = CreateTestWindow(50, 40);
@@ -195,6 +253,35 @@ TEST(ModalWindow, ClosingReenablesExactlyTheDisabledWindowsOnce) {
   EXPECT_EQ(SkinWindow::LiveWindowCount(), -1);
   DestroyWindow(enabled);
   DestroyWindow(disabled);
+}
+
+TEST(NewWindow, KeepsTheCaptionAndFontItsCreationRoutineSet) {
+  SkinWindow box;
+  CreateNewOptions options;
+  options.caption = "提示";
+  options.on_create = [&box](RoutineArgs) {
+    box.SetCaptionFont("宋体", 0x0000ff, 20, 1, 0, 0x00ff00);
+    box.Caption("提示 (5)", 0);
+    return 1;
+  };
+  HWND window = box.CreateNew(options);
+  ASSERT_TRUE(window);
+  const SkinWindow::CaptionStyle& caption = box.GetCaptionStyle();
+  EXPECT_EQ(caption.size, 20);
+  EXPECT_EQ(caption.colour, 0x0000ffu);
+  EXPECT_EQ(caption.style, 1);
+  EXPECT_FALSE(caption.glow);
+  EXPECT_EQ(box.GetText().value_or(""), "提示 (5)");
+  DestroyWindow(window);
+
+  CreateNewOptions plain;  // a routine that sets nothing leaves the defaults
+  plain.caption = "标题";
+  HWND other = box.CreateNew(plain);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(box.GetCaptionStyle().size, 13);
+  EXPECT_TRUE(box.GetCaptionStyle().glow);
+  EXPECT_EQ(box.GetText().value_or(""), "标题");
+  DestroyWindow(other);
 }
 
 TEST(ModalWindow, AWindowWithoutACloseRoutineMayClose) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "draw/image.h"
@@ -191,6 +192,79 @@ TEST_F(RoutingTest, TabMovesTheFocusOnKeyUpAndSkipsDisabledElements) {
   EXPECT_EQ(RoutineCall(focus_next, {}), 1);
   EXPECT_EQ(skin_.GetFocusElement(), fourth) << "the same move, run as a routine";
   EXPECT_EQ(RoutineCall(skin_.MethodRoutine(WindowMethod::kSetFocusElement), {2, 99, 99}), 0) << "extra words ignored";
+}
+
+TEST_F(RoutingTest, KeysGetDefaultProcessingWhenTheFocusedElementWasReleased) {
+  Skin(false);
+  int button = Add("B", {10, 10, 60, 60}, {true}).GetIndex();
+  ASSERT_EQ(skin_.SetFocusElement(button), 1);
+  ASSERT_TRUE(ReleaseElement(window_, button));
+  int before = HostLogOf(window_).messages;
+  SendMessageA(window_, WM_SYSKEYDOWN, VK_F4, 1 << 29);  // Alt+F4
+  EXPECT_GE(HostLogOf(window_).messages, before + 1) << "the window's own procedure got the key";
+  EXPECT_EQ(skin_.GetFocusElement(), 0);
+}
+
+TEST_F(RoutingTest, DefaultProcessingReachesTheWindowsOwnProcedureWhateverFcHProcHolds) {
+  Skin(false);
+  int button = Add("B", {10, 10, 60, 60}, {true}).GetIndex();
+  ASSERT_EQ(skin_.SetFocusElement(button), 1);
+  // A focused control may point "Fc_hProc" at the plain default procedure.
+  SetPropA(window_, "Fc_hProc", reinterpret_cast<HANDLE>(&DefWindowProcA));
+  int before = HostLogOf(window_).messages;
+  SendMessageA(window_, WM_KEYDOWN, 'A', 0);
+  SendMessageA(window_, WM_SYSKEYDOWN, VK_SPACE, 1 << 29);
+  EXPECT_GE(HostLogOf(window_).messages, before + 2);
+  EXPECT_EQ(Only({"keydown"}), std::vector<std::string>{"B:keydown"}) << "the element saw the key first";
+}
+
+TEST_F(RoutingTest, GeometrySettersMoveAndSizeTheWindowToTheGivenValue) {
+  Skin(false);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    RECT expected;  // screen rectangle
+  } cases[] = {
+      {"left", [&] { skin_.Left(130); }, {130, 100, 130 + kWidth, 100 + kHeight}},
+      {"top", [&] { skin_.Top(140); }, {130, 140, 130 + kWidth, 140 + kHeight}},
+      {"width", [&] { skin_.Width(210); }, {130, 140, 340, 140 + kHeight}},
+      {"height", [&] { skin_.Height(120); }, {130, 140, 340, 260}},
+  };
+  for (const Case& step : cases) {
+    step.set();
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    EXPECT_TRUE(EqualRect(&rect, &step.expected))
+        << step.what << ": " << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+  }
+}
+
+TEST(SystemCaption, ASkinnedWindowLosesItsSystemCaptionAndHitsWhereItDraws) {
+  HWND window = CreateWindowExA(WS_EX_WINDOWEDGE, "QuillonTestHost", "标题", WS_OVERLAPPEDWINDOW, 100, 100, 200, 150,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(window);
+  SkinWindow skin;
+  ASSERT_EQ(skin.CreateOn(window), window);
+  EXPECT_FALSE(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION);
+  EXPECT_FALSE(GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME);
+  RECT window_rect, client;
+  GetWindowRect(window, &window_rect);
+  GetClientRect(window, &client);
+  EXPECT_EQ(window_rect.left, 100);
+  EXPECT_EQ(window_rect.top, 100);
+  EXPECT_EQ(client.right, 200) << "the client area is the whole window";
+  EXPECT_EQ(client.bottom, 150);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_EQ(origin.x, 100);
+  EXPECT_EQ(origin.y, 100);
+  std::vector<std::string> log;
+  ProbeElement element("E", &log);
+  element.Place(window, {20, 20, 60, 60});
+  EXPECT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(130, 130)), HTCLIENT) << "no system caption buttons";
+  SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(25, 25));
+  EXPECT_EQ(skin.GetHotElement(), element.GetIndex()) << "the point drawn at (25, 25) is the point hit";
+  DestroyWindow(window);
 }
 
 TEST_F(RoutingTest, DraggingStartsFromTheBackgroundOrALabelButNotFromAButton) {

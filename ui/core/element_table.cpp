@@ -42,3 +42,8 @@ void ElementTable::Clear() {
   entries_.clear();
   tracked = TrackedElements{};
 }
+
+void ElementTable::ForgetReleased() {
+  for (int* number : {&tracked.hot, &tracked.previous_hot, &tracked.focused, &tracked.captured})
+    if (*number != 0 && !Find(*number)) *number = 0;
+}

@@ -82,6 +82,8 @@ class ElementTable {
       if (entry.number != 0) visit(entry);
   }
   void Clear();
+  // Clears the tracked numbers whose entries are no longer live.
+  void ForgetReleased();
 
   TrackedElements tracked;
 

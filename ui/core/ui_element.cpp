@@ -23,28 +23,28 @@ Routine UiElement::GetEventRoutine(int kind) const {
 int UiElement::Left(std::optional<int> value) {
   if (!value) return GetLocalRect().left;
   left_ = *value;
-  OnGeometryChanged();
+  OnGeometryChanged(Geometry::kLeft, *value);
   return left_;
 }
 
 int UiElement::Top(std::optional<int> value) {
   if (!value) return GetLocalRect().top;
   top_ = *value;
-  OnGeometryChanged();
+  OnGeometryChanged(Geometry::kTop, *value);
   return top_;
 }
 
 int UiElement::Width(std::optional<int> value) {
   if (!value) return GetLocalRect().right - GetLocalRect().left;
   width_ = *value;
-  OnGeometryChanged();
+  OnGeometryChanged(Geometry::kWidth, *value);
   return width_;
 }
 
 int UiElement::Height(std::optional<int> value) {
   if (!value) return GetLocalRect().bottom - GetLocalRect().top;
   height_ = *value;
-  OnGeometryChanged();
+  OnGeometryChanged(Geometry::kHeight, *value);
   return height_;
 }
 

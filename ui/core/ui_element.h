@@ -155,8 +155,10 @@ class UiElement {
   int ExtraWord2() const { return extra_word2_; }
 
  protected:
-  // Called by the geometry setters after storing; the window moves its real window here.
-  virtual void OnGeometryChanged() {}
+  enum class Geometry { kLeft, kTop, kWidth, kHeight };
+  // Called by a geometry setter after storing `value`; the window moves or sizes its real
+  // window there, to that value alone.
+  virtual void OnGeometryChanged(Geometry, int) {}
   // True for an embedded child window, whose hidden state is kept in "Fc_Ckmqyc".
   virtual bool KeepsHiddenProperty() const { return false; }
   void SetRoutine(EventKind kind, Routine routine) { event_routines_[static_cast<int>(kind)] = std::move(routine); }

@@ -273,7 +273,7 @@ int SkinWindow::OnShowWindow(HWND window, WPARAM shown, LPARAM) {
       if (!ReadProperty(child, window_property::kChildHidden)) ShowWindow(child, SW_SHOWNA);
     if (mode_.embedded && lifecycle_.first_show_pending) {
       lifecycle_.first_show_pending = false;
-      WriteProperty(window, window_property::kShown, 1);
+      MarkShown();
       RepaintAll();
     } else {
       RebuildBackground();
@@ -319,7 +319,9 @@ void SkinWindow::OnWindowPosChanging(HWND window, WINDOWPOS* position) {
 }
 
 void SkinWindow::OnSize(HWND window, WPARAM wparam, LPARAM lparam) {
-  if (mode_.layered && placement_.growing && composite_) PresentImage(composite_);
+  // The new area must not show empty: compose at the new size (the background was rebuilt
+  // at that size while the size changed) and present at once.
+  if (mode_.layered && placement_.growing && IsWindowVisible(window)) ComposeAndPresent();
   LayoutCaption();
   ApplyWindowRegion();
   NotifyResized(window, wparam, lparam);
@@ -417,7 +419,24 @@ LRESULT SkinWindow::OnCustomMessage(HWND window, UINT message, WPARAM wparam, LP
   return 0;
 }
 
+void SkinWindow::RecomposeAfterEmbeddedMove(HWND window) {
+  // The child shows its ancestors' backgrounds at its place, and a layered parent shows
+  // the child inside its own image: both change when the child moves.
+  HWND parent = EmbeddingParent();
+  if (!parent || !ReadProperty(parent, window_property::kShown)) return;
+  if (ReadProperty(parent, window_property::kLayered) == 1) {
+    SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
+    PostMessageA(parent, WM_PAINT, 0, 5);
+    return;
+  }
+  lifecycle_.needs_recompose = true;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // A number whose element is gone points nowhere: a key or click meant for it gets the
+  // window's handling and default processing instead of being lost.
+  if (WindowRecord* record = OwnRecord()) record->elements.ForgetReleased();
   bool handled = false;
   LRESULT custom = OnCustomMessage(window, message, wparam, lparam, &handled);
   if (handled) return custom;
@@ -495,6 +514,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_MOVE:
       SyncAttachedWindows(window, std::nullopt);
       NotifyMoved(window, wparam, lparam);
+      if (mode_.embedded) RecomposeAfterEmbeddedMove(window);
       break;
     case WM_SIZE:
       OnSize(window, wparam, lparam);

@@ -19,8 +19,22 @@ bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
   return UpdateLayeredWindowIndirect(window, &info) != FALSE;
 }
 
+bool UpdateLayered(HWND window, HDC source, int alpha, int x, int y, int width, int height, int source_x,
+                   int source_y) {
+  if (!window || !source || width <= 0 || height <= 0) return false;
+  POINT position = {x, y}, origin = {source_x, source_y};
+  SIZE size = {width, height};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xFF), AC_SRC_ALPHA};
+  UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA,
+                                  nullptr};
+  return UpdateLayeredWindowIndirect(window, &info) != FALSE;
+}
+
 void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
-  if (!window_ || !image) return;
+  // Before the first show the image only renews the cache: a show effect must never be
+  // preceded by a full frame.
+  if (!window_ || !image || !lifecycle_.shown) return;
+  ++presentations_;
   if (mode_.layered) {
     UpdateLayered(window_, image.dc(), 255, dirty);
     return;
@@ -63,10 +77,14 @@ void SkinWindow::ComposeAndPresent() {
 }
 
 void SkinWindow::PresentElement(int number) {
+  WindowRecord* record = OwnRecord();
+  if (const ElementRecord* entry = record ? record->elements.Find(number) : nullptr) PresentRect(entry->rect);
+}
+
+void SkinWindow::PresentRect(const RECT& rect) {
   if (!OwnRecord()) return;
   ComposeRequest request;
-  request.element = number;
-  request.partial = true;
+  request.dirty = rect;
   if (fade_.running && fade_.source) {
     request.fade_source = fade_.source.dc();
     request.alpha = fade_.shown_alpha;
@@ -88,13 +106,15 @@ void SkinWindow::PresentElement(int number) {
 
 int SkinWindow::PresentCurrent() {
   if (!OwnRecord()) return 0;
+  int first = MarkShownWithoutEffect();
   if (mode_.layered) ComposeAndPresent();
   else InvalidateRect(window_, nullptr, FALSE);
-  return MarkShownWithoutEffect();
+  return first;
 }
 
 int SkinWindow::RebuildAndPresent() {
   if (!OwnRecord()) return 0;
+  int first = MarkShownWithoutEffect();
   if (mode_.layered) {
     RepaintAll();
     ComposeAndPresent();
@@ -103,14 +123,19 @@ int SkinWindow::RebuildAndPresent() {
   } else {
     Redraw();
   }
-  return MarkShownWithoutEffect();
+  return first;
 }
 
 int SkinWindow::MarkShownWithoutEffect() {
   if (!lifecycle_.first_show_pending || mode_.show_effect != 0) return 0;
   lifecycle_.first_show_pending = false;
-  WriteProperty(window_, window_property::kShown, 1);
+  MarkShown();
   return 1;
+}
+
+void SkinWindow::MarkShown() {
+  lifecycle_.shown = true;
+  WriteProperty(window_, window_property::kShown, 1);
 }
 
 void SkinWindow::PresentPaint(HWND window) {
@@ -131,9 +156,9 @@ void SkinWindow::PresentFirstPaint(HWND window) {
   if (lifecycle_.first_show_pending) {
     if (!mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed))
       WriteProperty(window, window_property::kShowEffectPlayed, 1);
-    Redraw();
     lifecycle_.first_show_pending = false;
-    WriteProperty(window, window_property::kShown, 1);
+    MarkShown();  // this is the first frame: it reaches the screen
+    Redraw();
     return;
   }
   if (!mode_.embedded) {
@@ -204,4 +229,13 @@ void SkinWindow::StopFade() {
   }
   fade_.source = Buffer();
   fade_.next_alpha = fade_.shown_alpha = 0;
+}
+
+void PresentHostRect(HWND host, const RECT& rect) {
+  SkinWindow* window = SkinWindow::FromHandle(host);
+  if (!window || !ReadProperty(host, window_property::kShown) || ReadProperty(host, window_property::kUpdatingPart))
+    return;
+  WriteProperty(host, window_property::kUpdatingPart, 1);
+  window->PresentRect(rect);
+  RemoveProperty(host, window_property::kUpdatingPart);
 }

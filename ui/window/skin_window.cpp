@@ -161,6 +161,15 @@ int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optio
                       SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
+void SkinWindow::OnGeometryChanged(Geometry which, int value) {
+  switch (which) {
+    case Geometry::kLeft: SetBounds(value); break;
+    case Geometry::kTop: SetBounds(std::nullopt, value); break;
+    case Geometry::kWidth: SetBounds(std::nullopt, std::nullopt, value); break;
+    case Geometry::kHeight: SetBounds(std::nullopt, std::nullopt, std::nullopt, value); break;
+  }
+}
+
 int SkinWindow::SetLayered(bool on) {
   if (!window_) return 0;
   LONG_PTR extended = GetWindowLongPtrA(window_, GWL_EXSTYLE);

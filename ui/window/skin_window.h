@@ -88,6 +88,17 @@ struct ResizeZone;
 
 class SkinWindow : public UiElement {
  public:
+  // How the caption text is drawn (SetCaptionFont).
+  struct CaptionStyle {
+    Text font = "宋体";
+    COLORREF colour = 0xffffff;
+    int size = 14;
+    int style = 0;
+    bool glow = false;
+    COLORREF glow_colour = 0;
+    bool shown = true;
+  };
+
   SkinWindow();
   ~SkinWindow() override;  // releases without sending messages
   SkinWindow(const SkinWindow&) = delete;
@@ -143,6 +154,7 @@ class SkinWindow : public UiElement {
   int SetLayered(bool on);
   int IsLayered() const { return mode_.layered; }
   int SetPictureMode(int mode = 0, bool redraw = false);
+  const CaptionStyle& GetCaptionStyle() const { return caption_; }
   void SetCaptionFont(std::optional<Text> name = std::nullopt, std::optional<COLORREF> colour = std::nullopt,
                       std::optional<int> size = std::nullopt, std::optional<int> style = std::nullopt,
                       std::optional<int> glow = std::nullopt, std::optional<COLORREF> glow_colour = std::nullopt,
@@ -234,11 +246,17 @@ class SkinWindow : public UiElement {
   void FadeStep(int alpha);
   // The composite cache (the last full composite); empty before the first compose.
   const Buffer& CompositeCache() const { return composite_; }
-  // Replaces an element's part of the window: composes only its rectangle and presents.
+  // Replaces a part of the window on the screen: composes only that rectangle (of window
+  // coordinates) and presents it. A control that moves presents the union of its old and
+  // new rectangles.
+  void PresentRect(const RECT& rect);
+  // PresentRect with the element's rectangle.
   void PresentElement(int number);
+  // How many times an image reached the screen: nothing does before the first show.
+  int Presentations() const { return presentations_; }
 
  protected:
-  void OnGeometryChanged() override { SetBounds(); }
+  void OnGeometryChanged(Geometry which, int value) override;
   bool KeepsHiddenProperty() const override { return mode_.embedded; }
 
  private:
@@ -313,6 +331,9 @@ class SkinWindow : public UiElement {
   // Before a show effect exists, the first presentation marks the window shown
   // ("Fc_Ckscxswc"); 1 when it did.
   int MarkShownWithoutEffect();
+  // From now on presentations reach the screen ("Fc_Ckscxswc" 1).
+  void MarkShown();
+  void RecomposeAfterEmbeddedMove(HWND window);
   // Draws the caption text onto the background being rebuilt.
   void DrawCaptionText();
   // The element numbers the window follows (hot, focus, capture) live in its element
@@ -347,15 +368,6 @@ class SkinWindow : public UiElement {
     int width = 0;        // the frame (or the skin's border) in pixels
     int clip_inset = 0;   // "CK_bkdkd": elements stay inside it
     int clip_corner = 0;  // "Ck_tmyjd"
-  };
-  struct CaptionStyle {
-    Text font = "宋体";
-    COLORREF colour = 0xffffff;
-    int size = 14;
-    int style = 0;
-    bool glow = false;
-    COLORREF glow_colour = 0;
-    bool shown = true;
   };
   struct CaptionPlace {
     RECT rect = {};        // the caption text's box
@@ -394,6 +406,7 @@ class SkinWindow : public UiElement {
     bool first_show_pending = false;
     bool needs_recompose = false;
     bool closing = false;  // a modal window's WM_CLOSE was accepted
+    bool shown = false;    // "Fc_Ckscxswc": presented the first time; nothing reaches the screen before
   };
   struct WindowRoutines {
     Routine on_create, on_close, on_sizing, on_moving, on_skin_button, on_menu_button;
@@ -420,6 +433,7 @@ class SkinWindow : public UiElement {
   WNDPROC previous_proc_ = nullptr;
   std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
   TrackedElements no_tracking_;  // what Tracked gives without a record: always empty
+  int presentations_ = 0;
 };
 
 // A window's rectangle, in its parent's client coordinates when it is a child window.
@@ -430,8 +444,19 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});
 // Limits a DC's clip to where element `number` may paint: its ancestors' rectangles and
 // the window's content shape (inside the frame). With `rect`, also to that rectangle.
 void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);
-// Presents a layered window's image with per-pixel alpha.
+// Presents a layered window's image with per-pixel alpha, where the window stands; with a
+// dirty rectangle only that part changes.
 bool UpdateLayered(HWND window, HDC source, int alpha = 255, const RECT* dirty = nullptr);
+// Presents `width` x `height` pixels of `source` from (source_x, source_y) as the whole
+// layered window, moved to (x, y) in screen coordinates and sized to width x height: the
+// frames of the show and close effects.
+bool UpdateLayered(HWND window, HDC source, int alpha, int x, int y, int width, int height, int source_x = 0,
+                   int source_y = 0);
+// What a drawn control calls to put its part of the window on the screen: the host
+// composes `rect` (window coordinates) and presents it. Guarded: nothing happens before the
+// window's first show ("Fc_Ckscxswc"), nor while a presentation of a part is under way
+// ("Fc_Gxzy", set for its duration). Nothing for a window that is not skinned.
+void PresentHostRect(HWND host, const RECT& rect);
 // Releases every skinned window (window procedure, properties, timers, buffers) without
 // sending messages: the exit routine calls it before it destroys the toolkit's objects.
 void ReleaseSkinnedWindows();

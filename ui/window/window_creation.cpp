@@ -24,6 +24,23 @@ POINT CentredPosition(HWND owner, int width, int height) {
   return POINT{area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
 }
 
+// The toolkit draws the whole window and hit-tests in client coordinates, so the client
+// area must be the whole window: a system caption and frame are taken away (the window
+// becomes a popup when it is not a child) and the window keeps its place and size.
+void RemoveSystemFrame(HWND window) {
+  constexpr LONG_PTR kSystemFrame = WS_CAPTION | WS_THICKFRAME;
+  constexpr LONG_PTR kEdges = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE;
+  LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE), extended = GetWindowLongPtrA(window, GWL_EXSTYLE);
+  if (!(style & kSystemFrame) && !(extended & kEdges)) return;
+  RECT rect = WindowRectInParent(window);
+  style &= ~kSystemFrame;
+  if (!(style & WS_CHILD)) style |= WS_POPUP;
+  SetWindowLongPtrA(window, GWL_STYLE, style);
+  SetWindowLongPtrA(window, GWL_EXSTYLE, extended & ~kEdges);
+  SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
   if (IsWindowEnabled(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
@@ -114,6 +131,7 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
     class_name_.clear();
   }
   mode_.embedded = embedded;
+  RemoveSystemFrame(window);
   RECT rect = WindowRectInParent(window);
   int width = rect.right - rect.left, height = rect.bottom - rect.top;
   lifecycle_.first_show_pending = true;
@@ -160,6 +178,12 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   ApplyWindowRegion();
   InstallWindowProc(window);
   if (mode_.layered) RebuildBackground();
+  if (IsWindowVisible(window)) {
+    // Already on the screen: its next paint is the first presentation.
+    lifecycle_.needs_recompose = true;
+    if (mode_.layered) PostMessageA(window, WM_PAINT, 0, 0);
+    else InvalidateRect(window, nullptr, FALSE);
+  }
   return window;
 }
 
@@ -211,6 +235,10 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   if (mode_.layered) extended |= WS_EX_LAYERED | (options.click_through ? WS_EX_TRANSPARENT : 0);
   if (options.topmost) extended |= WS_EX_TOPMOST;
   if (!options.show_in_taskbar) extended |= WS_EX_TOOLWINDOW;
+  // The defaults come first: the creation routine runs inside CreateWindowExA (WM_CREATE)
+  // and whatever caption or font it sets must stay.
+  StoreText(options.caption);
+  ApplyDefaultCaptionFont();
   if (mode_.modal) DisableOtherWindows();
   SkinWindow* outer = g_creating;
   g_creating = this;
@@ -222,8 +250,6 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
     if (mode_.modal) ReenableDisabledWindows();
     return nullptr;
   }
-  StoreText(options.caption);
-  ApplyDefaultCaptionFont();
   background_.ready = true;
   LayoutCaption();
   ApplyWindowRegion();
