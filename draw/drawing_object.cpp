@@ -19,10 +19,10 @@ Argb ColorToArgb(COLORREF rgb, int alpha) {
 
 WideText TextToWide(const Text& text) {
   if (text.empty()) return {};
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int length = MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   WideText wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
   if (length > 0) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   }
   // GDI+ is given the units before the first NUL.
   return wide.substr(0, wide.find(L'\0'));
@@ -31,11 +31,11 @@ WideText TextToWide(const Text& text) {
 Text WideToText(const WideText& wide) {
   WideText units = wide.substr(0, wide.find(L'\0'));
   if (units.empty()) return {};
-  int length = WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
+  int length = WideCharToMultiByte(kTextCodePage, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
                                    nullptr, nullptr);
   Text text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
   if (length > 0) {
-    WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(units.size()), text.data(), length,
+    WideCharToMultiByte(kTextCodePage, 0, units.data(), static_cast<int>(units.size()), text.data(), length,
                         nullptr, nullptr);
   }
   return text;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 bool IsLeadByteAt(const Text& text, std::size_t offset) {
-  return offset < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[offset]));
+  return offset < text.size() && IsDBCSLeadByteEx(kTextCodePage, static_cast<BYTE>(text[offset]));
 }
 
 std::size_t NextCharOffset(const Text& text, std::size_t offset) {

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Draws the three progress-bar highlight pictures glint1.png, glint2.png and glint3.png.
+
+Each is semi-transparent white on transparency, swept across the filled part of a bar:
+1 (90 x 24) a soft vertical band, 2 (161 x 28) a slanted band with a bright core,
+3 (126 x 23) two thin slanted streaks. Run:  make_glints.py OUTPUT_FOLDER
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+WHITE = (255, 255, 255)
+
+
+def png(rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def bell(distance, half_width):
+    """1 at the centre, falling smoothly to 0 at half_width."""
+    if abs(distance) >= half_width:
+        return 0.0
+    return 0.5 + 0.5 * math.cos(math.pi * distance / half_width)
+
+
+def picture(width, height, alpha_at):
+    return [[WHITE + (max(0, min(255, round(alpha_at(x + 0.5, y + 0.5)))),) for x in range(width)]
+            for y in range(height)]
+
+
+def soft_band(x, y, width=90, height=24):
+    vertical = 0.75 + 0.25 * math.cos(math.pi * (y / height - 0.5))
+    return 150 * bell(x - width / 2, width / 2) * vertical
+
+
+def slanted_band(x, y, width=161, height=28):
+    centre = width / 2 + (height / 2 - y) * 0.6  # leaning right towards the top
+    return 90 * bell(x - centre, 60) + 110 * bell(x - centre, 14)
+
+
+def streaks(x, y, width=126, height=23):
+    centre = width / 2 + (height / 2 - y) * 0.8
+    return 170 * bell(x - (centre - 18), 10) + 120 * bell(x - (centre + 14), 6)
+
+
+GLINTS = {"glint1.png": (90, 24, soft_band), "glint2.png": (161, 28, slanted_band),
+          "glint3.png": (126, 23, streaks)}
+
+if __name__ == "__main__":
+    for name, (width, height, alpha_at) in GLINTS.items():
+        rows = picture(width, height, alpha_at)
+        with open(os.path.join(sys.argv[1], name), "wb") as out:
+            out.write(png(rows))
