@@ -9,13 +9,13 @@ Installer::Installer(PageBuilder build_page) : build_page_(std::move(build_page)
 
 void Installer::ConstructGlobals() {
   // Construction order is destruction order (OrderedLifetime).
-  install_folder_ = &globals_.Make<Text>();
+  objects_.emplace(PageObjects::Construct(globals_));
 }
 
 void Installer::OnWindowCreated(HWND window) {
   InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
   if (!page) return;
-  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, *install_folder_);
+  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, objects_->install_folder);
   install_timer_.Attach(window, [this] { procedure_->OnInstallTick(); });
 }
 

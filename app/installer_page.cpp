@@ -1,0 +1,226 @@
+#include "app/installer_page.h"
+
+#include "app/page_pictures.h"
+#include "app/terms_text.h"
+
+namespace {
+
+constexpr char kTermsTitle[] = "《免责声明与条款》";
+constexpr COLORREF kAzure = 0xFF8800;
+constexpr int kPageAlpha = 500;  // taken as the byte 244 where it is blended
+
+template <class Action>
+Routine ClickRoutine(Action action) {
+  return [action](RoutineArgs) -> RoutineWord {
+    action();
+    return 0;
+  };
+}
+
+}  // namespace
+
+void InstallerPage::BuildPage(HWND window) {
+  SkinOptions skin;
+  skin.background_colour = kAzure;
+  skin.background_alpha = kPageAlpha;
+  skin.draggable = true;
+  skin.resizable = false;
+  skin.click_through = false;
+  skin.layered = true;
+  skin.frame = true;
+  skin.border_colour = kAzure;
+  skin.show_effect = 8;
+  skin.close_effect = 2;
+  skin.show_caption = true;
+  skin.icon = LogoPicture();
+  objects_.main_window.CreateOn(window, skin);
+  objects_.main_window.SetCaptionFont(Text("微软雅黑"), 0xFFFFFF, 13, 1, 1, 0xFF0000);
+  objects_.main_window.SetOnClose([this](RoutineArgs) -> RoutineWord { return MayClose() ? 1 : 0; });
+  PlaceBottomPanel();
+  PlaceLogo();
+  PlaceStatusLabel();
+  PlaceAgreeCheckBox();
+  PlaceTermsLink();
+  const int panel_height = objects_.page_panels[kBottomPanel].Height();
+  PlacePanelButton(kInstallButton, "安装", 63, 80, 32, panel_height - 52);
+  PlacePanelButton(kExitButton, "退出", 216, 80, 32, objects_.page_panels[kBottomPanel].Height() - 52);
+  Label::Options folder_label;
+  folder_label.parent = objects_.page_panels[kBottomPanel].GetIndex();
+  folder_label.x = 8;
+  folder_label.y = 9;
+  folder_label.width = 56;
+  folder_label.height = 18;
+  folder_label.text = "安装目录";
+  objects_.folder_label.Create(HostWindow(), folder_label);
+  PlaceFolderField();
+  PlacePanelButton(kChangeFolderButton, "更改目录", 235, 80, 20, 8);
+  PlaceProgressBar();
+}
+
+Routine InstallerPage::ProcedureRoutine(void (InstallProcedure::*action)()) {
+  return ClickRoutine([this, action] {
+    if (InstallProcedure* procedure = installer_.Procedure()) (procedure->*action)();
+  });
+}
+
+void InstallerPage::PlaceBottomPanel() {
+  PictureBox::Options panel;
+  panel.x = 0;
+  panel.y = 191;
+  panel.width = 351;
+  panel.height = 94;
+  panel.back_colour = 0xFFFFFF;
+  panel.back_alpha = kPageAlpha;
+  objects_.page_panels[kBottomPanel].CreatePictureBox(HostWindow(), panel);
+}
+
+void InstallerPage::PlaceLogo() {
+  PictureBox::Options logo;
+  logo.x = 130;
+  logo.y = 31;
+  logo.width = 68;
+  logo.height = 78;
+  logo.picture = LogoPicture();
+  objects_.page_panels[kLogoPanel].CreatePictureBox(HostWindow(), logo);
+}
+
+void InstallerPage::PlaceStatusLabel() {
+  Label::Options status;
+  status.x = 8;
+  status.y = 120;
+  status.width = 335;
+  status.height = 32;
+  status.text = "免费   轻巧   安全   可靠";
+  status.alignment = 1;
+  objects_.status_label.Create(HostWindow(), status);
+  FontSpec slogan;
+  slogan.family = "微软雅黑";
+  slogan.colour = 0xFFFFFF;
+  slogan.size = 22;
+  slogan.style = 1;
+  slogan.glow = true;
+  slogan.glow_colour = 0xFF0000;
+  objects_.status_label.SetFont(slogan);
+  objects_.status_label.Redraw();
+}
+
+void InstallerPage::PlaceAgreeCheckBox() {
+  CheckBox::Options agree;
+  agree.x = 16;
+  agree.y = 160;
+  agree.width = 128;
+  agree.height = 16;
+  agree.text = "同意Quillon的";
+  agree.checked = true;
+  objects_.agree_check_box.CreateCheckBox(HostWindow(), agree);
+  // The install button follows the box's state after every change, so a press that ends
+  // outside the box (and toggles nothing) cannot leave the two out of step.
+  objects_.agree_check_box.SetOnChange([this](RoutineArgs) -> RoutineWord {
+    OnAgreeToggled();
+    return 1;
+  });
+}
+
+void InstallerPage::PlaceTermsLink() {
+  Button::Options link;
+  link.x = 120;
+  link.y = 160;
+  link.width = 158;
+  link.height = 16;
+  link.text = kTermsTitle;
+  objects_.page_buttons[kTermsLink].CreateImage(HostWindow(), link);
+  objects_.page_buttons[kTermsLink].SetOnClick(ClickRoutine([this] { OnTermsClick(); }));
+}
+
+void InstallerPage::PlacePanelButton(PageButton which, const Text& text, int x, int width, int height, int y) {
+  Button::Options button;
+  button.parent = objects_.page_panels[kBottomPanel].GetIndex();
+  button.x = x;
+  button.y = y;
+  button.width = width;
+  button.height = height;
+  button.text = text;
+  objects_.page_buttons[which].CreateFlat(HostWindow(), button);
+  void (InstallProcedure::*action)() = which == kInstallButton ? &InstallProcedure::OnInstallClick
+                                       : which == kExitButton  ? &InstallProcedure::OnExitClick
+                                                               : &InstallProcedure::OnChangeFolderClick;
+  objects_.page_buttons[which].SetOnClick(ProcedureRoutine(action));
+}
+
+void InstallerPage::PlaceFolderField() {
+  Label::Options field;
+  field.parent = objects_.page_panels[kBottomPanel].GetIndex();
+  field.x = 71;
+  field.y = 9;
+  field.width = 160;
+  field.height = 18;
+  field.text = "D:\\";
+  field.back_colour = 0xF4F4F4;
+  field.back_alpha = 255;
+  objects_.folder_edit.Create(HostWindow(), field);
+}
+
+void InstallerPage::PlaceProgressBar() {
+  ProgressBar::Options progress;
+  progress.x = 2;
+  progress.y = 180;
+  progress.width = 350;
+  progress.height = 10;
+  progress.minimum = 0;
+  progress.maximum = 100;
+  objects_.install_progress.CreateProgressBar(HostWindow(), progress);
+  objects_.install_progress.Visible(0);
+}
+
+void InstallerPage::OnAgreeToggled() {
+  bool ticked = objects_.agree_check_box.Checked() == 1;
+  objects_.page_buttons[kInstallButton].Disabled(ticked ? 0 : 1);
+}
+
+void InstallerPage::OnTermsClick() {
+  MessageBoxOptions terms;
+  terms.style = static_cast<int>(MessageIcon::Information);
+  terms.title = kTermsTitle;
+  ShowMessageBox(HostWindow(), kTermsText, terms);
+}
+
+bool InstallerPage::MayClose() const {
+  InstallProcedure* procedure = installer_.Procedure();
+  return !(procedure && procedure->Installing());
+}
+
+Control* InstallerPage::ElementOf(PageElement element) const {
+  switch (element) {
+    case PageElement::InstallButton: return &objects_.page_buttons[kInstallButton];
+    case PageElement::ExitButton: return &objects_.page_buttons[kExitButton];
+    case PageElement::ChangeFolderButton: return &objects_.page_buttons[kChangeFolderButton];
+    case PageElement::FolderEdit: return &objects_.folder_edit;
+    case PageElement::AgreeCheckBox: return &objects_.agree_check_box;
+    case PageElement::InstallProgress: return &objects_.install_progress;
+  }
+  return nullptr;
+}
+
+Text InstallerPage::FolderText() const { return objects_.folder_edit.Caption(); }
+void InstallerPage::SetFolderText(const Text& text) { objects_.folder_edit.SetCaption(text); }
+void InstallerPage::SetStatusText(const Text& text) { objects_.status_label.SetCaption(text); }
+bool InstallerPage::AgreeChecked() const { return objects_.agree_check_box.Checked() == 1; }
+
+void InstallerPage::SetDisabled(PageElement element, bool disabled) {
+  if (Control* control = ElementOf(element)) control->Disabled(disabled ? 1 : 0);
+}
+
+void InstallerPage::SetVisible(PageElement element, bool visible) {
+  if (Control* control = ElementOf(element)) control->Visible(visible ? 1 : 0);
+}
+
+int InstallerPage::ProgressPosition() const { return objects_.install_progress.Position(); }
+void InstallerPage::SetProgressPosition(int position) { objects_.install_progress.Position(position); }
+HWND InstallerPage::HostWindow() const { return objects_.main_window.Handle(); }
+
+void InstallerPage::ShowMessage(const Text& text, const Text& title, MessageIcon icon) {
+  MessageBoxOptions options;
+  options.style = static_cast<int>(icon);
+  options.title = title;
+  ShowMessageBox(HostWindow(), text, options);
+}
