@@ -29,7 +29,7 @@ EXIT_BUTTON = (256, 249)       # "退出"
 CHANGE_BUTTON = (275, 209)     # "更改目录"
 FOLDER_FIELD = (71, 200, 160, 18)
 INSTALL_BUTTON_RECT = (63, 233, 80, 32)
-PROGRESS_BAR = (2, 180, 350, 10)
+PROGRESS_LINE = (4, 182, 345, 6)   # inside the bar, clear of the 3-pixel frame
 CAPTION_BAND = (0, 0, 353, 25)
 LOGO = (130, 31, 68, 78)
 FAR_AWAY = (1000, 740)         # where the pointer rests while screenshots are taken
@@ -65,6 +65,17 @@ class Screen:
         """The pixels of a rectangle given in window coordinates."""
         x0, y0, w, h = rect
         return [self.pixel(origin[0] + x0 + x, origin[1] + y0 + y) for y in range(h) for x in range(w)]
+
+
+def first_failing(screen, rects, predicate):
+    """The first pixel (window coordinates and colour) in `rects` that fails `predicate`."""
+    for x0, y0, w, h in rects:
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                p = screen.pixel(WINDOW[0] + x, WINDOW[1] + y)
+                if not predicate(p):
+                    return (x, y, p)
+    return None
 
 
 def changed_share(a, b):
@@ -189,7 +200,19 @@ class Machine:
     def wine(self, *command):
         return subprocess.run([self.args.wine, *command], capture_output=True, stdin=subprocess.DEVNULL)
 
+    def stop_product(self):
+        """Ends the installed program the install started (it shows a window until closed)."""
+        self.wine("taskkill", "/f", "/im", "quill.exe")
+
+    def wait_for_stamp(self, timeout=20):
+        stamp = os.path.join(self.drive_d, "quillsuite", "quill.started")
+        deadline = time.time() + timeout
+        while time.time() < deadline and not os.path.exists(stamp):
+            time.sleep(0.2)
+        return os.path.exists(stamp)
+
     def clean(self):
+        self.stop_product()
         for name in ("quillsuite", "quill.zip"):
             path = os.path.join(self.drive_d, name)
             if os.path.isdir(path):
@@ -262,15 +285,15 @@ def start_page(ctx, locale=None):
 def check_fresh_page(ctx, window, screen):
     check(ctx.desktop.geometry(window) == WINDOW, "the window is at %s, not at 50,50 353x287" %
           (ctx.desktop.geometry(window),))
-    above = screen.region((0, 26, 353, 4)) + screen.region((4, 150, 10, 30)) + screen.region((300, 100, 50, 50))
-    check(all(is_azure(p) for p in above), "the background above y 191 is not azure")
-    check(all(is_white(p) for p in screen.region((2, 192, 60, 6)) + screen.region((160, 275, 50, 8))),
-          "the bottom panel from y 191 is not white")
+    off = first_failing(screen, [(4, 26, 345, 4), (4, 150, 10, 30), (280, 40, 65, 70)], is_azure)
+    check(off is None, "the background above y 191 is not azure: %s" % (off,))
+    off = first_failing(screen, [(4, 192, 60, 6), (160, 275, 50, 8)], is_white)
+    check(off is None, "the bottom panel from y 191 is not white: %s" % (off,))
     caption = screen.region(CAPTION_BAND)
     check(sum(1 for p in caption if is_white(p)) >= 40, "no caption text in the caption band")
     logo = screen.region(LOGO)
     check(len(set(logo)) >= 20, "the logo region is uniform")
-    bar_line = screen.region((2, 182, 350, 6))
+    bar_line = screen.region(PROGRESS_LINE)
     check(all(is_azure(p) for p in bar_line), "something is drawn where the progress bar would be")
 
 
@@ -294,7 +317,7 @@ def terms_box(ctx):
     screen = ctx.desktop.settled_screen()
     check(not os.path.exists(ctx.machine.marker), "a click on the disabled install button wrote the marker file")
     check(installer.running(), "the installer ended")
-    check(all(is_azure(p) for p in screen.region((2, 182, 350, 6))), "the progress bar appeared")
+    check(all(is_azure(p) for p in screen.region(PROGRESS_LINE)), "the progress bar appeared")
     check(not same(screen.region(INSTALL_BUTTON_RECT), fresh.region(INSTALL_BUTTON_RECT)),
           "the install button does not look disabled")
     ctx.desktop.click(*AGREE_BOX)
@@ -341,7 +364,12 @@ def change_folder(ctx):
     check(dialog is not None, "no folder dialog appeared")
     time.sleep(1.0)
     x, y, w, h = ctx.desktop.geometry(dialog)
-    ctx.desktop.key("Escape", over=(x + w // 2, y + h // 2))
+    # Escape cancels the dialog once it has the keyboard; it may take a moment to get it.
+    for _ in range(5):
+        ctx.desktop.key("Escape", over=(x + w // 2, y + h // 2))
+        time.sleep(0.5)
+        if dialog not in ctx.desktop.windows():
+            break
     ctx.desktop.wait_no_window(dialog)
     box = None
     deadline = time.time() + 10
@@ -385,8 +413,11 @@ def install_and_check(ctx, locale=None):
     ctx.desktop.click(*INSTALL_BUTTON)
     time.sleep(0.3)
     screen = Screen()
-    check(not all(is_azure(p) for p in screen.region((2, 182, 350, 6))), "no progress bar runs")
+    check(not all(is_azure(p) for p in screen.region(PROGRESS_LINE)), "no progress bar runs")
     check(installer.wait_exit(120) == 0, "the installer did not end with 0")
+    started = ctx.machine.wait_for_stamp()
+    ctx.machine.stop_product()
+    check(started, "the installed program did not start (no stamp)")
     expected = payload_files(ctx.args.payload)
     installed = ctx.machine.installed_files()
     stamp = [name for name in installed if name.endswith("quill.started")]
@@ -396,7 +427,6 @@ def install_and_check(ctx, locale=None):
     for name, data in expected.items():
         check(installed[name] == data, "%s differs from the payload" % name)
     check(not os.path.lexists(os.path.join(ctx.machine.drive_d, "quill.zip")), "D:\\quill.zip is left")
-    check(stamp, "the installed program did not start (no stamp)")
     values = ctx.machine.uninstall_values()
     wanted = {
         "DisplayIcon": r"D:\quillsuite\quill.exe",
@@ -493,7 +523,9 @@ def main():
             print("PASS %s (%.1f s)" % (function.__name__, time.time() - began), flush=True)
         except StepFailed as failure:
             failures += 1
-            print("FAIL %s: %s" % (function.__name__, failure), flush=True)
+            shot = os.path.join(args.build, "e2e-%s.png" % function.__name__)
+            subprocess.run(["import", "-window", "root", shot], capture_output=True)
+            print("FAIL %s: %s (screen: %s)" % (function.__name__, failure, shot), flush=True)
         finally:
             for undo in reversed(ctx.cleanup):
                 undo()
