@@ -50,6 +50,22 @@ bool MeasureOnScreenDc(const FontSpec& spec, Measure measure) {
   return measured;
 }
 
+// Line breaks as a single LF: GDI+ breaks lines at LF on every platform, while Wine's draws
+// the CR of a CR LF pair as a glyph. A CR is never part of a GBK character.
+Text WithLineFeeds(const Text& text) {
+  Text result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      result += '\n';
+      continue;
+    }
+    result += text[i];
+  }
+  return result;
+}
+
 int Truncate(double value) { return static_cast<int>(value); }
 
 MessageBoxPool* g_current_pool = nullptr;
@@ -172,8 +188,8 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   RECT work = WorkArea();
   RECT reference = work;
   if (parent && IsWindow(parent)) GetWindowRect(parent, &reference);
-  BoxGeometry geometry = LayOutBox(message, options.show_check ? options.check_text : Text(), reference, work);
-  message_ = message;
+  message_ = WithLineFeeds(message);
+  BoxGeometry geometry = LayOutBox(message_, options.show_check ? options.check_text : Text(), reference, work);
   title_ = options.title;
   show_check_ = options.show_check;
   check_text_ = options.check_text;
