@@ -118,6 +118,8 @@ std::string MessageName(UINT message) {
     case WM_KILLFOCUS: return "blur";
     case WM_KEYDOWN: return "keydown";
     case WM_KEYUP: return "keyup";
+    case WM_CHAR: return "char";
+    case WM_IME_CHAR: return "imechar";
     case WM_SHOWWINDOW: return "show";
     case WM_DESTROY: return "destroy";
     case kMsgBeforeClick: return "beforeclick";

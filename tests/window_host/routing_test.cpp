@@ -171,6 +171,21 @@ TEST_F(RoutingTest, ClickRoutineRunsOnReleaseOfTheFocusedElement) {
   EXPECT_EQ(Only({"up", "beforeclick"}), (std::vector<std::string>{"B:up", "B:beforeclick"}));
 }
 
+TEST_F(RoutingTest, AnInputMethodCharacterTakenByTheFocusedElementMakesNoMoreChars) {
+  Skin(false);
+  ProbeElement& field = Add("E", {10, 10, 60, 60}, {true});
+  ASSERT_EQ(skin_.SetFocusElement(field.GetIndex()), 1);
+  for (LRESULT answer : {0, 1}) {
+    log_.clear();
+    field.answer = answer;
+    SendMessageA(window_, WM_IME_CHAR, 0xD6D0, 1);  // 中
+    PumpMessages();
+    const std::vector<std::string> taken = {"E:imechar"};
+    const std::vector<std::string> passed_on = {"E:imechar", "E:char", "E:char"};
+    EXPECT_EQ(Only({"imechar", "char"}), answer == 0 ? taken : passed_on) << "answer " << answer;
+  }
+}
+
 TEST_F(RoutingTest, TabMovesTheFocusOnKeyUpAndSkipsDisabledElements) {
   Skin(false);
   int first = Add("F1", {10, 10, 30, 30}, {true}).GetIndex();

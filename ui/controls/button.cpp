@@ -165,9 +165,10 @@ float TextHeight(Graphics& graphics, const ButtonFace& face, int width) {
 }
 
 void DrawImageFace(Graphics& graphics, int w, int h, const ButtonFace& face) {
-  if (!DrawSkin(graphics, w, h, face)) DrawImageFaceBackground(graphics, w, h, face);
   Picture picture;
   bool has_picture = LoadPicture(face.picture, picture);
+  // A text link has no face of its own: only its text changes.
+  if (has_picture && !DrawSkin(graphics, w, h, face)) DrawImageFaceBackground(graphics, w, h, face);
   RectF text_area{2, -1, static_cast<float>(w - 4), static_cast<float>(h + 4)};
   if (has_picture && !face.text.empty() && face.picture_above) {
     int th = static_cast<int>(TextHeight(graphics, face, w));

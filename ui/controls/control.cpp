@@ -6,7 +6,7 @@
 #include "draw/font.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/glow_text.h"
-#include "ui/core/area_presenter.h"
+#include "ui/window/skin_window.h"
 #include "ui/core/window_registry.h"
 
 namespace {
@@ -33,8 +33,16 @@ LPCSTR SystemCursorOf(int shape) {
 }  // namespace
 
 Control::~Control() {
-  // Objects outlive their windows only at exit, where the host releases every window
-  // first; nothing is sent from here. What the control owns outside the table goes.
+  // A control that goes while its host lives takes its entry, timers and class cursor with
+  // it, so the host never calls a dead object. Nothing is sent from here.
+  HWND host = GetHostWindow();
+  const ElementRecord* entry = Entry();
+  if (entry && entry->element == this) {
+    if (animation_timer_) StopThreadTimer(animation_timer_);
+    StopElementTimers(host, GetIndex());
+    RestoreClassCursor();
+    ReleaseElement(host, GetIndex());
+  }
   ReleaseCursor();
 }
 
@@ -129,7 +137,7 @@ void Control::ReleaseControl() {
   bool was_shown = Entry() && Entry()->effective_visible;
   ReleaseElement(host, index);
   ResetControl();
-  if (was_shown && IsWindowVisible(host)) PresentHostArea(host, area);
+  if (was_shown && IsWindowVisible(host)) PresentHostRect(host, area);
 }
 
 void Control::ResetControl() {
@@ -457,7 +465,7 @@ Buffer Control::CreateFaceBuffer() const {
 void Control::Present() { PresentArea(GetHostRect()); }
 
 void Control::PresentArea(const RECT& area) {
-  if (IsCreated()) PresentHostArea(GetHostWindow(), area);
+  if (IsCreated()) PresentHostRect(GetHostWindow(), area);
 }
 
 void DrawControlText(Graphics& graphics, const Text& text, const FontSpec& font, const RectF& layout,
@@ -647,7 +655,8 @@ void Label::Paint(int reason) {
         graphics.FillRectangleI(back, 0, 0, bounds.right, bounds.bottom);
     }
     StringFormat format;
-    format.CreateStringFormat();
+    // With an ellipsis only whole lines show, and the last one ends in the ellipsis.
+    format.CreateStringFormat(ellipsis_ ? Gdiplus::StringFormatFlagsLineLimit : 0);
     if (ellipsis_) format.SetStringFormatTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     if (top_left_) {
       format.SetStringFormatAlign(Gdiplus::StringAlignmentNear);

@@ -3,7 +3,8 @@
 // it registers in the host's element table, answers the element protocol through which the
 // router, its parent and itself move, size, show, hide and repaint it, paints into its
 // entry's buffer and presents its own rectangle. Controls stand on the lower layer
-// (ui/core) only; they never include the window host.
+// (ui/core) and reach the window layer one way only (presenting a rectangle, the check-mark
+// atlas); the window layer never includes them.
 //
 // How a focused control's messages get default processing: the host window's own
 // procedure stays what default processing reaches, whatever has the focus. A control never

@@ -1,5 +1,6 @@
 // The caption text: its layout beside the icon, the strip of background it covers (so a
 // caption change restores what the old text painted), and its drawing with or without glow.
+// It draws into the background buffer only and presents only through PresentPaint.
 #include <algorithm>
 
 #include "draw/font.h"

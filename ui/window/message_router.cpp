@@ -1,5 +1,7 @@
 // The skinned window's message handler: hit testing, hover, press, capture, focus,
 // keyboard forwarding, dragging and resizing, system commands and the private messages.
+// It never draws itself: painting goes through the background painter, composition and
+// presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
 #include "ui/window/skin_window.h"
@@ -577,10 +579,15 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_ACTIVATE:
       OnActivate(window, wparam);
       break;
+    case WM_IME_CHAR:
+      // An element that took the character (answer 0) has inserted it; default processing
+      // would turn it into two more WM_CHARs.
+      if (Tracked().focused > 0 && SendElementMessage(Tracked().focused, window, message, wparam, lparam) == 0)
+        return 0;
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_CHAR:
-    case WM_IME_CHAR:
     case WM_IME_COMPOSITION:
     case WM_HOTKEY:
       SendElementMessage(Tracked().focused, window, message, wparam, lparam);

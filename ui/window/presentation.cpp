@@ -1,6 +1,7 @@
 // Presentation: putting a composed image on the screen (UpdateLayeredWindow for a layered
 // window, BitBlt for a plain one), whole or a rectangle of it; the first presentation and
-// WM_PAINT; and the background cross-fade, whose frames are presentations.
+// WM_PAINT; and the background cross-fade, whose frames are presentations. Nothing reaches
+// the screen before the window's first show.
 #include <algorithm>
 #include <vector>
 
@@ -83,6 +84,10 @@ void SkinWindow::PresentElement(int number) {
 
 void SkinWindow::PresentRect(const RECT& rect) {
   if (!OwnRecord()) return;
+  if (EmbeddedInLayeredParent()) {
+    PresentPaint(window_);  // its image lives in the parent's: the parent presents it
+    return;
+  }
   ComposeRequest request;
   request.dirty = rect;
   if (fade_.running && fade_.source) {

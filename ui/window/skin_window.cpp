@@ -66,6 +66,7 @@ void SkinWindow::ResetState() {
   disabled_windows_.clear();
   previous_proc_ = nullptr;
   routine_cache_.clear();
+  presentations_ = 0;
   ResetElement();  // the class name stays: the class is registered until the object goes
 }
 

@@ -80,7 +80,7 @@ enum class WindowMethod {
   kRestore,          // ()
   kFocusNext,        // () -> 1 when the focus moved
   kSetFocusElement,  // (element number) -> 1, or 0
-  kRedraw,           // (present, repaint elements): Redraw, RebuildBackground, RepaintAll...
+  kRedraw,           // (present, repaint elements): the four named redraws below
   kPresentElement,   // (element number)
 };
 
@@ -116,6 +116,15 @@ class SkinWindow : public UiElement {
   void RunMessageLoop();
 
   // --- message routing (message_router.cpp) ---
+  // The window procedure's body. Default processing: every message the handler does not
+  // stop goes on to the procedure the window had before it was skinned (kept by this
+  // object when it subclassed the window, never read back from "Fc_hProc"), or to
+  // DefWindowProcA for a window made by CreateNew. Keys go to the focused element first:
+  // an element that returns 0 stops the key, any other result lets it go on to default
+  // processing, so Alt+F4 and Alt+Space work whatever has the focus. A focused control
+  // may point "Fc_hProc" at the plain default procedure; that never changes where
+  // default processing goes. A focus, hot or capture number whose element was released
+  // is cleared before the message is handled.
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
   int ElementAt(int x, int y);
   void RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -328,8 +337,8 @@ class SkinWindow : public UiElement {
   // Which flags of a redraw apply (Redraw and its named forms).
   enum RedrawStep : unsigned { kRepaintElements = 1, kPresentResult = 2 };
   void RedrawLayers(unsigned steps);
-  // Before a show effect exists, the first presentation marks the window shown
-  // ("Fc_Ckscxswc"); 1 when it did.
+  // An explicit presentation of a window that plays no show effect is its first show:
+  // marks it shown ("Fc_Ckscxswc"); 1 when it did.
   int MarkShownWithoutEffect();
   // From now on presentations reach the screen ("Fc_Ckscxswc" 1).
   void MarkShown();

@@ -1,4 +1,5 @@
-// Creation and release of skinned windows, and the modal message loop.
+// Creation and release of skinned windows, and the modal message loop. Release sends no
+// message: it may run from a destructor or the exit routine.
 #include <algorithm>
 
 #include "ui/window/skin_atlas.h"
@@ -179,7 +180,9 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   InstallWindowProc(window);
   if (mode_.layered) RebuildBackground();
   if (IsWindowVisible(window)) {
-    // Already on the screen: its next paint is the first presentation.
+    // Already on the screen, so already shown: presentations reach it from now on, and its
+    // next paint draws the first skinned frame.
+    MarkShown();
     lifecycle_.needs_recompose = true;
     if (mode_.layered) PostMessageA(window, WM_PAINT, 0, 0);
     else InvalidateRect(window, nullptr, FALSE);

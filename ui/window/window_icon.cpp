@@ -1,5 +1,6 @@
 // The window icon: decoding an icon file's entry nearest the drawn size, and drawing the
-// icon (icon file or any picture) into the background beside the caption.
+// icon (icon file or any picture) into the background beside the caption. Every HICON it
+// makes is destroyed on the path that made it.
 #include <algorithm>
 
 #include "draw/image.h"

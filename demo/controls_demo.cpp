@@ -1,0 +1,291 @@
+// Shows every drawn control in each of its looks and states on one skinned window.
+//   controls_demo.exe           runs until the window is closed (Esc or Alt+F4)
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+
+#include "draw/brush.h"
+#include "draw/graphics.h"
+#include "draw/image.h"
+#include "ui/controls/button.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/control.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/picture_box.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/controls/scroll_bar.h"
+#include "ui/core/window_properties.h"
+#include "ui/window/skin_window.h"
+#include "ui/window/toolkit.h"
+
+namespace {
+
+// A picture made at run time: a blue disc on a light square with a white ring.
+ByteSet DiscPicture(int size, Argb disc) {
+  Bitmap bitmap;
+  Graphics graphics;
+  if (!bitmap.CreateBitmap(size, size) || !graphics.CreateFromImage(bitmap)) return {};
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  SolidBrush fill, ring;
+  fill.CreateSolidFill(disc);
+  ring.CreateSolidFill(0xFFFFFFFF);
+  graphics.FillEllipse(fill, 1, 1, size - 2.0f, size - 2.0f);
+  graphics.FillEllipse(ring, size * 0.3f, size * 0.3f, size * 0.4f, size * 0.4f);
+  graphics.Delete();
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+class Demo {
+ public:
+  void Build(HWND host) {
+    host_ = host;
+    Labels();
+    Buttons();
+    CheckBoxes();
+    ProgressBars();
+    PictureBoxes();
+    EditBoxes();
+    ScrollBars();
+  }
+
+ private:
+  template <class T>
+  T& Make() {
+    controls_.push_back(std::make_unique<T>());
+    return static_cast<T&>(*controls_.back());
+  }
+
+  Label& Caption(int x, int y, const Text& text) {
+    Label& label = Make<Label>();
+    Label::Options options;
+    options.x = x, options.y = y, options.width = 200, options.height = 18, options.text = text;
+    label.Create(host_, options);
+    FontSpec font = label.GetFont();
+    font.colour = 0x7A5A1E;
+    font.style = 1;
+    label.SetFont(font);
+    label.Redraw();
+    return label;
+  }
+
+  void Labels() {
+    Caption(16, 44, "标签 Label");
+    Label::Options options;
+    options.x = 16, options.y = 64, options.width = 150, options.height = 22, options.text = "默认 宋体 12";
+    Make<Label>().Create(host_, options);
+    options.y = 88, options.alignment = 1, options.back_colour = 0xF3E0C8, options.back_alpha = 255;
+    options.text = "居中, 背景";
+    Make<Label>().Create(host_, options);
+    Label& glow = Make<Label>();
+    options.y = 112, options.alignment = 0, options.back_colour = -1, options.text = "发光文字 Glow";
+    glow.Create(host_, options);
+    FontSpec font = glow.GetFont();
+    font.size = 14, font.colour = 0xFFFFFF, font.glow = true, font.glow_colour = 0x8A4A10, font.glow_size = 3;
+    glow.SetFont(font);
+    glow.Redraw();
+    options.y = 136, options.width = 110, options.height = 20, options.ellipsis = true, options.text = "很长很长的一段文字被截断";
+    Make<Label>().Create(host_, options);
+  }
+
+  Button& Flat(int x, int y, const Text& text) {
+    Button& button = Make<Button>();
+    Button::Options options;
+    options.x = x, options.y = y, options.width = 70, options.text = text, options.tint = 0xDDCA22;
+    options.tip = "提示: " + text;
+    button.CreateFlat(host_, options);
+    return button;
+  }
+
+  void Buttons() {
+    Caption(190, 44, "按钮 Button");
+    Flat(190, 64, "正常");
+    SendElementMessage(Flat(266, 64, "悬停").GetIndex(), host_, WM_MOUSEHOVER, 0, 0);
+    SendElementMessage(Flat(190, 94, "按下").GetIndex(), host_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    Flat(266, 94, "禁用").Disabled(1);
+    Button::Options link;
+    link.x = 190, link.y = 124, link.width = 150, link.text = "《免责声明与条款》";
+    Make<Button>().CreateImage(host_, link);
+    link.y = 146, link.text = "链接 (悬停)";
+    Button& hot_link = Make<Button>();
+    hot_link.CreateImage(host_, link);
+    SendElementMessage(hot_link.GetIndex(), host_, WM_MOUSEHOVER, 0, 0);
+    Button::Options image;
+    image.x = 190, image.y = 170, image.width = 100, image.height = 30, image.text = "图片按钮";
+    image.picture = DiscPicture(20, 0xFF2A7FD4), image.framed = true;
+    Make<Button>().CreateImage(host_, image);
+    Button::Options four;
+    four.x = 300, four.y = 170;
+    four.normal = DiscPicture(30, 0xFF2A7FD4), four.hot = DiscPicture(30, 0xFF30B050);
+    four.pressed = DiscPicture(30, 0xFFD08020), four.disabled = DiscPicture(30, 0xFFA0A0A0);
+    Make<Button>().CreateFourState(host_, four);
+    Button& disabled_four = Make<Button>();
+    four.x = 336;
+    disabled_four.CreateFourState(host_, four);
+    disabled_four.Disabled(1);
+  }
+
+  CheckBox& Box(int x, int y, const Text& text, bool checked) {
+    CheckBox& box = Make<CheckBox>();
+    CheckBox::Options options;
+    options.x = x, options.y = y, options.width = 140, options.text = text, options.checked = checked;
+    box.CreateCheckBox(host_, options);
+    return box;
+  }
+
+  void CheckBoxes() {
+    Caption(380, 44, "复选框 CheckBox");
+    Box(380, 62, "未选中", false);
+    Box(380, 86, "同意Quillon的", true);
+    SendElementMessage(Box(380, 110, "悬停", false).GetIndex(), host_, WM_MOUSEHOVER, 0, 0);
+    Box(380, 134, "禁用", true).Disabled(1);
+    CheckBox& vector_box = Make<CheckBox>();
+    CheckBox::Options options;
+    options.x = 380, options.y = 158, options.width = 140, options.text = "静态 (矢量)", options.checked = true;
+    options.animated = false;
+    vector_box.CreateCheckBox(host_, options);
+    CheckBox::Options picture;
+    picture.x = 380, picture.y = 184, picture.width = 70, picture.height = 28, picture.text = "图片";
+    picture.picture = DiscPicture(18, 0xFF2A7FD4), picture.checked = true;
+    Make<CheckBox>().CreateWithPicture(host_, picture);
+    CheckBox::Options on, off;
+    on.x = 456, on.y = 186, on.checked = true;
+    Make<CheckBox>().CreateSwitch(host_, on);
+    off.x = 456, off.y = 216;
+    Make<CheckBox>().CreateSwitch(host_, off);
+  }
+
+  void ProgressBars() {
+    Caption(16, 214, "进度条 ProgressBar");
+    const ProgressBar::Shape shapes[] = {ProgressBar::Shape::kRounded, ProgressBar::Shape::kRectangle,
+                                         ProgressBar::Shape::kCapsule};
+    int y = 236;
+    for (int i = 0; i < 3; ++i, y += 22) {
+      ProgressBar::Options options;
+      options.x = 16, options.y = y, options.width = 200, options.height = 16, options.shape = shapes[i];
+      options.value = 25 + 30 * i, options.show_text = i == 2, options.glint_style = i + 1;
+      Make<ProgressBar>().CreateProgressBar(host_, options);
+    }
+    ProgressBar::Options empty;
+    empty.x = 16, empty.y = y, empty.width = 200, empty.height = 10, empty.maximum = 0, empty.value = 3;
+    Make<ProgressBar>().CreateProgressBar(host_, empty);
+  }
+
+  void PictureBoxes() {
+    Caption(240, 214, "图片框 PictureBox");
+    ByteSet disc = DiscPicture(40, 0xFF2A7FD4);
+    const PictureBox::Placement placements[] = {PictureBox::Placement::kTopLeft, PictureBox::Placement::kTopRight,
+                                                PictureBox::Placement::kCentred, PictureBox::Placement::kStretched,
+                                                PictureBox::Placement::kTiled};
+    for (int i = 0; i < 5; ++i) {
+      PictureBox::Options options;
+      options.x = 240 + i * 62, options.y = 236, options.width = 56, options.height = 56;
+      options.picture = disc, options.placement = placements[i];
+      options.back_colour = 0xFFFFFF, options.back_alpha = 40;
+      Make<PictureBox>().CreatePictureBox(host_, options);
+    }
+    // A white panel carrying buttons, as the installer's bottom panel does; its slideshow
+    // cross-fades two pictures.
+    PictureBox& panel = Make<PictureBox>();
+    PictureBox::Options options;
+    options.x = 240, options.y = 300, options.width = 304, options.height = 62;
+    options.back_colour = 0xFFFFFF, options.back_alpha = 255;
+    int index = panel.CreatePictureBox(host_, options);
+    Button& inside = Make<Button>();
+    Button::Options button;
+    button.parent = index, button.x = 220, button.y = 18, button.text = "退出";
+    inside.CreateFlat(host_, button);
+    PictureBox& slides = Make<PictureBox>();
+    PictureBox::Options slide_options;
+    slide_options.parent = index, slide_options.x = 12, slide_options.y = 11, slide_options.width = 40;
+    slide_options.height = 40;
+    slides.CreatePictureBox(host_, slide_options);
+    slides.AddFrame(DiscPicture(40, 0xFF2A7FD4));
+    slides.AddFrame(DiscPicture(40, 0xFF30B050));
+    slides.StartSlideshow(1500, true);
+  }
+
+  EditBox& Edit(int x, int y, int width, const Text& text, int mode) {
+    EditBox& box = Make<EditBox>();
+    EditBox::Options options;
+    options.x = x, options.y = y, options.width = width, options.height = 24, options.text = text;
+    options.input_mode = mode, options.border_colour = 0xB07830;
+    box.Create(host_, options);
+    return box;
+  }
+
+  void EditBoxes() {
+    Caption(16, 376, "编辑框 EditBox");
+    Edit(16, 398, 160, "可以输入 GBK 文字", 0);
+    Edit(16, 426, 160, "D:\\", 1);  // the installer's read-only folder field
+    Edit(16, 454, 160, "secret", 2);
+    Edit(184, 398, 100, "2026", 3);
+    Edit(184, 426, 100, "Letters", 4);
+    EditBox& centred = Make<EditBox>();
+    EditBox::Options options;
+    options.x = 184, options.y = 454, options.width = 100, options.height = 24, options.text = "居中";
+    options.alignment = 1, options.border_colour = 0xB07830;
+    centred.Create(host_, options);
+    EditBox& notes = Make<EditBox>();
+    EditBox::Options multi;
+    multi.x = 292, multi.y = 398, multi.width = 150, multi.height = 80, multi.multi_line = true;
+    multi.scroll_bar = true, multi.border_colour = 0xB07830;
+    multi.text = "多行编辑框, 自动换行, 中文与 ASCII 混排。\r\n第二段\r\n第三段\r\n第四段\r\n第五段\r\n第六段";
+    // Focused, with a selection on its first row: the highlight and the caret show.
+    SendMessageA(host_, kMsgSetFocusElement, notes.Create(host_, multi), 0);
+    notes.SelectRange(4, 12);
+  }
+
+  void ScrollBars() {
+    Caption(452, 376, "滚动条");
+    ScrollBar::Options options;
+    options.x = 460, options.y = 398, options.height = 80, options.position = 30;
+    Make<ScrollBar>().Create(host_, options);
+    options.x = 484, options.rounded = false, options.position = 70;
+    Make<ScrollBar>().Create(host_, options);
+    options.x = 508, options.auto_hide = true, options.rounded = true;
+    ScrollBar& hidden = Make<ScrollBar>();
+    hidden.Create(host_, options);
+    SendElementMessage(hidden.GetIndex(), host_, WM_MOUSEMOVE, 0, MAKELPARAM(515, 410));
+  }
+
+  HWND host_ = nullptr;
+  std::deque<std::unique_ptr<Control>> controls_;
+};
+
+LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE) PostMessageA(window, WM_CLOSE, 0, 0);
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  StartToolkit(instance);
+  WNDCLASSA window_class = {};
+  window_class.style = CS_DBLCLKS;
+  window_class.lpfnWndProc = DemoProc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.lpszClassName = "QuillonControlsDemo";
+  RegisterClassA(&window_class);
+  HWND window = CreateWindowExA(0, "QuillonControlsDemo", "Quillon 控件演示", WS_POPUP, 40, 40, 560, 500, nullptr,
+                                nullptr, instance, nullptr);
+  static SkinWindow skin;  // lives until the process ends, like the installer's globals
+  SkinOptions options;
+  options.background_colour = 0xFAF3EC;
+  options.frame = true;
+  options.border_colour = 0xB07830;
+  skin.CreateOn(window, options);
+  ShowWindow(window, SW_SHOW);
+  static Demo demo;
+  demo.Build(window);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  ReleaseSkinnedWindows();
+  return 0;
+}
