@@ -148,15 +148,14 @@ void InstallerPage::PlacePanelButton(PageButton which, const Text& text, int x, 
 }
 
 void InstallerPage::PlaceFolderField() {
-  Label::Options field;
+  EditBox::Options field;
   field.parent = objects_.page_panels[kBottomPanel].GetIndex();
   field.x = 71;
   field.y = 9;
   field.width = 160;
   field.height = 18;
   field.text = "D:\\";
-  field.back_colour = 0xF4F4F4;
-  field.back_alpha = 255;
+  field.input_mode = 1;  // read-only
   objects_.folder_edit.Create(HostWindow(), field);
 }
 
@@ -201,8 +200,8 @@ Control* InstallerPage::ElementOf(PageElement element) const {
   return nullptr;
 }
 
-Text InstallerPage::FolderText() const { return objects_.folder_edit.Caption(); }
-void InstallerPage::SetFolderText(const Text& text) { objects_.folder_edit.SetCaption(text); }
+Text InstallerPage::FolderText() const { return objects_.folder_edit.Content(); }
+void InstallerPage::SetFolderText(const Text& text) { objects_.folder_edit.SetContent(text); }
 void InstallerPage::SetStatusText(const Text& text) { objects_.status_label.SetCaption(text); }
 bool InstallerPage::AgreeChecked() const { return objects_.agree_check_box.Checked() == 1; }
 

@@ -7,6 +7,7 @@
 #include "draw/text.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/edit_box.h"
 #include "ui/controls/control.h"
 #include "ui/controls/picture_box.h"
 #include "ui/controls/progress_bar.h"
@@ -26,9 +27,7 @@ struct PageObjects {
   std::array<PictureBox, 28>& page_panels;
   CheckBox& agree_check_box;
   Label& folder_label;
-  // Interim: a read-only label until the edit box lands; the folder changes only through
-  // "更改目录", as in the edit box's read-only mode.
-  Label& folder_edit;
+  EditBox& folder_edit;  // read-only: the folder changes only through "更改目录"
   MessageBoxPool& message_box_pool;
 
   // Constructs every object in `globals`, in the order above.
@@ -41,7 +40,7 @@ struct PageObjects {
     auto& panels = globals.Make<std::array<PictureBox, 28>>();
     auto& agree = globals.Make<CheckBox>();
     auto& folder_label = globals.Make<Label>();
-    auto& folder_edit = globals.Make<Label>();
+    auto& folder_edit = globals.Make<EditBox>();
     auto& pool = globals.Make<MessageBoxPool>();
     return {progress, buttons, status, folder, window, panels, agree, folder_label, folder_edit, pool};
   }
