@@ -408,12 +408,14 @@ def exit_question(ctx):
     check(not os.path.exists(os.path.join(ctx.machine.drive_d, "quillsuite")), "something was installed")
 
 
-def install_and_check(ctx, locale=None):
+def install_and_check(ctx, locale=None, while_installing=None):
     installer, _, _ = start_page(ctx, locale)
     ctx.desktop.click(*INSTALL_BUTTON)
     time.sleep(0.3)
     screen = Screen()
     check(not all(is_azure(p) for p in screen.region(PROGRESS_LINE)), "no progress bar runs")
+    if while_installing:
+        while_installing()
     check(installer.wait_exit(120) == 0, "the installer did not end with 0")
     started = ctx.machine.wait_for_stamp()
     ctx.machine.stop_product()
@@ -447,6 +449,16 @@ def install(ctx):
     """"安装" runs the progress bar; the payload, the uninstall values, the marker and the
     product's stamp are there and the installer ends with 0."""
     install_and_check(ctx)
+
+
+@step
+def close_while_installing(ctx):
+    """Alt+F4 while the progress bar runs is refused: the install finishes whole and ends
+    with 0."""
+    def close_twice():
+        for _ in range(2):
+            ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
+    install_and_check(ctx, while_installing=close_twice)
 
 
 @step

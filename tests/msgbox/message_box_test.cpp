@@ -46,6 +46,20 @@ TEST(MessageBoxTables, IconsAndSounds) {
   }
 }
 
+TEST(MessageBoxText, LinesBlankLinesAndIndentsSurviveTheDrawing) {
+  const Text space = "\xA1\xA1";  // the ideographic space
+  struct Case {
+    Text given, shown;
+  } cases[] = {
+      {"1、甲\r\n\r\n    2、乙", "1、甲\n" + space + "\n" + space + space + "2、乙"},
+      {"a\rb\nc", "a\nb\nc"},
+      {"  x  y ", space + "x  y "},
+      {"\r\n", "\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageDisplayText(c.given), c.shown) << c.given;
+}
+
 TEST(MessageBoxLayout, AShortMessageGivesTheSmallestBox) {
   EXPECT_EQ(MeasureTextWidth("", FontSpec()), 1);
   RECT work = {0, 0, 1024, 768};

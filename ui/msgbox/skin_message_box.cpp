@@ -50,22 +50,6 @@ bool MeasureOnScreenDc(const FontSpec& spec, Measure measure) {
   return measured;
 }
 
-// Line breaks as a single LF: GDI+ breaks lines at LF on every platform, while Wine's draws
-// the CR of a CR LF pair as a glyph. A CR is never part of a GBK character.
-Text WithLineFeeds(const Text& text) {
-  Text result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-      result += '\n';
-      continue;
-    }
-    result += text[i];
-  }
-  return result;
-}
-
 int Truncate(double value) { return static_cast<int>(value); }
 
 MessageBoxPool* g_current_pool = nullptr;
@@ -188,7 +172,7 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   RECT work = WorkArea();
   RECT reference = work;
   if (parent && IsWindow(parent)) GetWindowRect(parent, &reference);
-  message_ = WithLineFeeds(message);
+  message_ = MessageDisplayText(message);
   BoxGeometry geometry = LayOutBox(message_, options.show_check ? options.check_text : Text(), reference, work);
   title_ = options.title;
   show_check_ = options.show_check;
@@ -424,6 +408,31 @@ SkinMessageBox* MessageBoxPool::OfWindow(HWND window) {
   for (auto& box : boxes_)
     if (window && box->Handle() == window) return box.get();
   return nullptr;
+}
+
+Text MessageDisplayText(const Text& text) {
+  static const Text kIdeographicSpace = "\xA1\xA1";
+  Text result;
+  result.reserve(text.size() + 16);
+  bool line_start = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n') {
+      if (line_start && !result.empty()) result += kIdeographicSpace;
+      result += '\n';
+      line_start = true;
+      continue;
+    }
+    if (line_start && c == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
+      result += kIdeographicSpace;
+      ++i;
+      continue;
+    }
+    line_start = false;
+    result += c;
+  }
+  return result;
 }
 
 int ShowMessageBox(HWND parent, const Text& message, const MessageBoxOptions& options) {

@@ -49,6 +49,12 @@ struct MessageBoxOptions {
   int countdown = 0;               // seconds; 0 = none
 };
 
+// The message as the box's label draws it. Line breaks become a single LF: GDI+ breaks
+// lines at LF everywhere, while Wine's draws the CR of a CR LF pair as a glyph. Wine's GDI+
+// also drops an empty line and the blanks that start a line, so an empty line holds an
+// ideographic space and every two leading blanks become one (the same width in CJK fonts).
+Text MessageDisplayText(const Text& text);
+
 // The size a text takes in the given font: one line (width only) or wrapped in `wrap_width`.
 struct TextExtent {
   int width = 0;
