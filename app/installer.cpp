@@ -2,6 +2,7 @@
 
 #include "app/app_window.h"
 #include "app/lifecycle.h"
+#include "app/page_pictures.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -12,7 +13,30 @@ void Installer::ConstructGlobals() {
   objects_.emplace(PageObjects::Construct(globals_));
 }
 
+namespace {
+
+// The application window's skin: an azure layered window with a frame and the logo as its
+// caption icon, which unfolds from its horizontal centre line when first shown and pulses
+// out when it closes.
+SkinOptions MainWindowOptions() {
+  SkinOptions options;
+  options.background_colour = 0xFF8800;
+  options.background_alpha = 500;  // blended as 244
+  options.draggable = true;
+  options.layered = true;
+  options.frame = true;
+  options.border_colour = 0xFF8800;
+  options.show_effect = 8;
+  options.close_effect = 2;
+  options.show_caption = true;
+  options.icon = LogoPicture();
+  return options;
+}
+
+}  // namespace
+
 void Installer::OnWindowCreated(HWND window) {
+  objects_->main_window.CreateOn(window, MainWindowOptions());
   InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
   if (!page) return;
   procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, objects_->install_folder);

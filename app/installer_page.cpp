@@ -6,7 +6,6 @@
 namespace {
 
 constexpr char kTermsTitle[] = "《免责声明与条款》";
-constexpr COLORREF kAzure = 0xFF8800;
 constexpr int kPageAlpha = 500;  // taken as the byte 244 where it is blended
 
 template <class Action>
@@ -19,21 +18,8 @@ Routine ClickRoutine(Action action) {
 
 }  // namespace
 
-void InstallerPage::BuildPage(HWND window) {
-  SkinOptions skin;
-  skin.background_colour = kAzure;
-  skin.background_alpha = kPageAlpha;
-  skin.draggable = true;
-  skin.resizable = false;
-  skin.click_through = false;
-  skin.layered = true;
-  skin.frame = true;
-  skin.border_colour = kAzure;
-  skin.show_effect = 8;
-  skin.close_effect = 2;
-  skin.show_caption = true;
-  skin.icon = LogoPicture();
-  objects_.main_window.CreateOn(window, skin);
+void InstallerPage::BuildPage(HWND) {
+  // The installer has bound the main window to the application window already.
   objects_.main_window.SetCaptionFont(Text("微软雅黑"), 0xFFFFFF, 13, 1, 1, 0xFF0000);
   objects_.main_window.SetOnClose([this](RoutineArgs) -> RoutineWord { return MayClose() ? 1 : 0; });
   PlaceBottomPanel();

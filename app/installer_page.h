@@ -11,8 +11,8 @@ class InstallerPage : public InstallPage {
  public:
   explicit InstallerPage(Installer& installer) : installer_(installer), objects_(installer.Objects()) {}
 
-  // Binds the main window to `window`, places every element and wires the routines; the
-  // buttons reach the installer's procedure once it exists.
+  // Places every element on the skinned application window `window` and wires the
+  // routines; the buttons reach the installer's procedure once it exists.
   void BuildPage(HWND window);
 
   // The terms box's state changed: "安装" is enabled exactly while it is ticked.

@@ -1,15 +1,21 @@
-// Shows every drawn control in each of its looks and states on one skinned window.
-//   controls_demo.exe           runs until the window is closed (Esc or Alt+F4)
-//   controls_demo.exe --box N   also opens message box N of the demo's row at start
+// The toolkit's gallery: every drawn control in each of its looks and states on one skinned
+// window, and a plain (not layered) skinned window beside it that wears every caption button
+// and a drop shadow; its menu button plays each show and close effect.
+//   controls_demo.exe           runs until either window is closed (Esc, Alt+F4, close button)
+//   controls_demo.exe --box N   also opens message box N of the gallery's row at start
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "draw/brush.h"
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "ui/controls/button.h"
+#include "ui/controls/caption_bar.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/control.h"
 #include "ui/controls/edit_box.h"
@@ -21,6 +27,7 @@
 #include "ui/msgbox/skin_message_box.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
+#include "ui/window/window_effects.h"
 
 namespace {
 
@@ -329,6 +336,86 @@ class Demo {
   int check_state_ = 0;
 };
 
+// A soft shadow frame as a nine-slice skin: 32 x 32, the outer 10 pixels darkening towards
+// the window, guide lines at 10 and 21 on row and column 1.
+ByteSet ShadowSkinPicture() {
+  constexpr int kSize = 32, kBorder = 10;
+  std::vector<std::uint32_t> pixels(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      int edge = std::min(std::min(x, y), std::min(kSize - 1 - x, kSize - 1 - y));
+      double depth = std::min(1.0, (edge + 1) / double(kBorder));
+      pixels[y * kSize + x] = static_cast<std::uint32_t>(100 * depth * depth) << 24 | 0x203040;
+    }
+  for (int at : {kBorder, kSize - 1 - kBorder}) pixels[1 * kSize + at] = pixels[at * kSize + 1] = 0xFFFF00FF;
+  Bitmap bitmap;
+  if (!bitmap.CreateBitmapFromScan0(kSize, kSize, kSize * 4, kPixelFormat32bppArgb, pixels.data())) return {};
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+// The window that wears the caption buttons and a shadow. Its menu button lists the effects.
+class EffectsWindow {
+ public:
+  HWND Create(HINSTANCE instance) {
+    window_ = CreateWindowExA(0, "QuillonControlsDemo", "效果与标题按钮", WS_POPUP, 620, 60, 300, 200, nullptr,
+                              nullptr, instance, nullptr);
+    SkinOptions options;
+    options.layered = false;
+    options.background_colour = 0xC07838;
+    options.caption_buttons = kCaptionClose | kCaptionMaximize | kCaptionMinimize | kCaptionMenu | kCaptionSkin;
+    options.skin.Load(ShadowSkinPicture(), std::nullopt, std::nullopt, std::nullopt, 6, 10);
+    skin_.CreateOn(window_, options);
+    skin_.SetSkinMenuRoutines([this](RoutineArgs) -> RoutineWord { return ChooseEffect(); },
+                              [this](RoutineArgs) -> RoutineWord { return NextColour(); });
+    Label::Options text;
+    text.x = 24, text.y = 60, text.width = 250, text.height = 60;
+    text.text = "菜单按钮播放每个显示与关闭效果，\n换肤按钮更换背景颜色。";
+    hint_.Create(window_, text);
+    FontSpec font = hint_.GetFont();
+    font.colour = 0xFFFFFF;
+    hint_.SetFont(font);
+    hint_.Redraw();
+    ShowWindow(window_, SW_SHOWNA);
+    return window_;
+  }
+  SkinWindow& Skin() { return skin_; }
+
+ private:
+  enum : UINT { kShowCommand = 100, kCloseCommand = 200 };
+
+  RoutineWord ChooseEffect() {
+    HMENU menu = CreatePopupMenu();
+    HMENU shows = CreatePopupMenu(), closes = CreatePopupMenu();
+    for (int effect = kFirstShowEffect; effect <= kLastShowEffect; ++effect)
+      AppendMenuA(shows, MF_STRING, kShowCommand + effect, ("显示效果 " + std::to_string(effect)).c_str());
+    for (int effect = kFirstCloseEffect; effect <= kLastCloseEffect; ++effect)
+      AppendMenuA(closes, MF_STRING, kCloseCommand + effect, ("关闭效果 " + std::to_string(effect)).c_str());
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(shows), "显示效果");
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(closes), "关闭效果");
+    POINT at;
+    GetCursorPos(&at);
+    UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr);
+    DestroyMenu(menu);  // its sub-menus go with it
+    Play(command);
+    return 0;
+  }
+  void Play(UINT command) {
+    if (command > kCloseCommand) skin_.PreviewCloseEffect(static_cast<int>(command - kCloseCommand));
+    else if (command > kShowCommand) PlayShowEffect(window_, static_cast<int>(command - kShowCommand));
+  }
+  RoutineWord NextColour() {
+    static const int kColours[] = {0xC07838, 0x4C9A38, 0x3858B8, 0x8A4A9A};
+    colour_ = (colour_ + 1) % 4;
+    skin_.SetBackground(kColours[colour_]);
+    return 0;
+  }
+
+  HWND window_ = nullptr;
+  SkinWindow skin_;
+  Label hint_;
+  int colour_ = 0;
+};
+
 LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_KEYDOWN && wparam == VK_ESCAPE) PostMessageA(window, WM_CLOSE, 0, 0);
   if (message == WM_DESTROY) PostQuitMessage(0);
@@ -339,6 +426,7 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   StartToolkit(instance);
+  UseCaptionBars();
   WNDCLASSA window_class = {};
   window_class.style = CS_DBLCLKS;
   window_class.lpfnWndProc = DemoProc;
@@ -358,6 +446,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   static MessageBoxPool boxes;
   static Demo demo;
   demo.Build(window);
+  static EffectsWindow effects;
+  effects.Create(instance);
   if (__argc == 3 && lstrcmpA(__argv[1], "--box") == 0) demo.OpenBox(atoi(__argv[2]));
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "app/installer.h"
+#include "ui/window/window_effects.h"
 
 namespace {
 
@@ -136,6 +138,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc != 4) return 2;
   Text folder = __argv[1], trace = __argv[2];
   bool agree = Text(__argv[3]) == "1";
+  // Every effect frame, "x y width height alpha" a line, beside the trace.
+  SetEffectFrameObserver([effects = trace + ".effects"](HWND, const EffectFrame& frame) {
+    std::ofstream(effects, std::ios::app | std::ios::binary) << frame.x << ' ' << frame.y << ' ' << frame.width << ' ' << frame.height
+                                          << ' ' << frame.alpha << '\n';
+    return true;
+  });
   static Installer installer([&](Installer& self, HWND window) -> InstallPage* {
     return &self.Globals().Make<TracingPage>(self, window, folder, agree, trace);
   });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "app/install_procedure.h"
 #include "tests/support/child_process.h"
@@ -78,6 +79,13 @@ class InstallRun : public ::testing::Test {
     ASSERT_TRUE(driver_->started());
     window_ = WaitForWindow(driver_->id(), kCaption, 20000);
     ASSERT_NE(window_, nullptr) << "the installer window did not appear";
+    WaitForShowEffect();
+  }
+  // The show effect is marked on the window ("Ck_Txyzr") before it starts, and it blocks the
+  // window's thread while it plays: a message answered after the mark means it has ended.
+  void WaitForShowEffect() {
+    for (int attempt = 0; attempt < 250 && !GetPropA(window_, "Ck_Txyzr"); ++attempt) Sleep(20);
+    SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
   }
   void Press(const Text& button) {
     HWND control = FindChildByText(window_, button);
@@ -231,6 +239,15 @@ TEST_F(InstallRun, SystemCloseCommandRunsTheExitRoutineOnce) {
   PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(driver_->Wait(10000), std::optional<DWORD>(0));
   EXPECT_EQ(Trace(), "exit\n");
+  // Show effect 8 unfolds the window from its centre line (the first strip is 28 high at
+  // y = 178, alpha 25) and ends on it; close effect 2 pulses and ends at alpha 5.
+  std::istringstream frames(ReadFileBytes(trace_ + ".effects"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(frames, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[0], "50 178 353 28 25");
+  EXPECT_EQ(lines[9], "50 50 353 287 255");
+  EXPECT_EQ(lines[19], "45 45 353 287 5");
 }
 
 TEST_F(InstallRun, InstallDoesNothingWhileTheTermsAreNotAccepted) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <vector>
 
+#include "ui/core/caption_strip.h"
 #include "ui/core/element_table.h"
 #include "ui/core/window_properties.h"
 
@@ -32,6 +33,8 @@ struct WindowRecord {
   std::vector<AttachedWindow> attached;
   ElementTable elements;
   std::vector<HWND> children;  // embedded skinned windows
+  // The window's caption button strip (an element of this window), kept with the record.
+  std::unique_ptr<UiElement> caption;
 };
 
 class WindowRegistry {

@@ -7,6 +7,8 @@
 extern "C" {
 extern const std::uint8_t CheckMarksPng[];
 extern const std::uint8_t CheckMarksPng_end[];
+extern const std::uint8_t GlowLinePng[];
+extern const std::uint8_t GlowLinePng_end[];
 }
 
 // The check-box strip: 131 x 16, six 21-pixel cells separated by magenta columns
@@ -14,3 +16,6 @@ extern const std::uint8_t CheckMarksPng_end[];
 inline ByteView CheckMarksStrip() {
   return {CheckMarksPng, static_cast<std::size_t>(CheckMarksPng_end - CheckMarksPng)};
 }
+
+// The glow line of close effect 11: 481 x 7, a white line fading out towards both ends.
+inline ByteView GlowLineBytes() { return {GlowLinePng, static_cast<std::size_t>(GlowLinePng_end - GlowLinePng)}; }

@@ -5,6 +5,8 @@
 #include <windowsx.h>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/shadow_window.h"
+#include "ui/window/window_effects.h"
 
 struct ResizeZone {
   LPCSTR cursor;
@@ -34,6 +36,12 @@ const ResizeZone* ZoneAt(int x, int y, int width, int height, int thickness) {
   if (x <= 10 && y >= height - 10) return &kBottomLeft;
   if (x >= width - 10 && y >= height - 10) return &kBottomRight;
   return nullptr;
+}
+
+// The messages an effect's frames cause by moving and sizing the window.
+bool IsEffectGeometryMessage(UINT message) {
+  return message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED || message == WM_MOVE ||
+         message == WM_SIZE;
 }
 
 }  // namespace
@@ -255,6 +263,9 @@ int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {
   // A window without a close routine may close.
   Routine on_close = routines_.on_close;  // the routine may close and release this window
   if (on_close && RoutineCall(on_close, {ToWord(window)}) != 1) return 0;
+  if (window_ != window) return 1;
+  SyncShadow(window, false, true);
+  PlayCloseEffect(window, mode_.close_effect);
   return 1;
 }
 
@@ -360,15 +371,18 @@ void SkinWindow::OnSystemCommand(WPARAM command) {
     case SC_MAXIMIZE:
       placement_.minimized = false;
       placement_.maximized = true;
+      SyncShadow(window_, false, true);
       break;
     case SC_RESTORE:
       placement_.minimized = false;
       placement_.maximized = placement_.restore_to_maximized;
+      SyncShadow(window_, true, true);
       break;
     case SC_MINIMIZE:
       placement_.restore_to_maximized = placement_.maximized;
       placement_.minimized = true;
       placement_.maximized = false;
+      SyncShadow(window_, false, true);
       break;
   }
 }
@@ -442,18 +456,27 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
   bool handled = false;
   LRESULT custom = OnCustomMessage(window, message, wparam, lparam, &handled);
   if (handled) return custom;
+  if (IsEffectGeometryMessage(message) && IsPlayingEffect(window))
+    return DefaultProcessing(window, message, wparam, lparam);  // an effect frame, not a move or resize
   switch (message) {
     case WM_CREATE:
       BindHandle(window);
       RoutineCall(Routine(routines_.on_create), {ToWord(window)});
       break;
-    case WM_CLOSE:
+    case WM_CLOSE: {
+      RECT before = {};
+      GetWindowRect(window, &before);
       if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
       if (mode_.modal && !lifecycle_.closing) {
         lifecycle_.closing = true;
         ReenableDisabledWindows();
       }
-      break;
+      LRESULT result = DefaultProcessing(window, message, wparam, lparam);
+      // A window procedure further down may still keep the window open: it must not stay
+      // in the close effect's last frame.
+      if (IsWindow(window) && window_ == window && IsCloseEffect(mode_.close_effect)) RestoreAfterCloseEffect(before);
+      return result;
+    }
     case WM_DESTROY:
       ReenableDisabledWindows();  // a modal window destroyed without WM_CLOSE (its loop took WM_QUIT)
       OnDestroy(window);
@@ -471,6 +494,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_SHOWWINDOW:
       SyncAttachedWindows(window, wparam != 0);
+      SyncShadow(window, wparam != 0, true);
       OnShowWindow(window, wparam, lparam);
       break;
     case WM_ERASEBKGND:
@@ -503,6 +527,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       OnWindowPosChanging(window, reinterpret_cast<WINDOWPOS*>(lparam));
       break;
     case WM_WINDOWPOSCHANGED:
+      SyncShadow(window, false, false);
       if (mode_.follow_owner && mode_.attached_slot > 0) {
         WindowRecord* owner = WindowRegistry::Instance().Of(owner_);
         RECT own, owner_rect;
@@ -604,6 +629,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_QUERYOPEN:
       placement_.minimized = false;
       placement_.maximized = placement_.restore_to_maximized;
+      SyncShadow(window, true, true);
       if (!mode_.embedded) {
         background_.ready = true;
         if (WindowRecord* record = WindowRegistry::Instance().Of(window))

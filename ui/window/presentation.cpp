@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/window/skin_window.h"
+#include "ui/window/shadow_window.h"
+#include "ui/window/window_effects.h"
 
 bool UpdateLayered(HWND window, HDC source, int alpha, const RECT* dirty) {
   RECT rect;
@@ -35,6 +37,7 @@ void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
   // Before the first show the image only renews the cache: a show effect must never be
   // preceded by a full frame.
   if (!window_ || !image || !lifecycle_.shown) return;
+  if (IsPlayingEffect(window_)) return;  // only the effect's frames reach the screen meanwhile
   ++presentations_;
   if (mode_.layered) {
     UpdateLayered(window_, image.dc(), 255, dirty);
@@ -159,11 +162,18 @@ void SkinWindow::PresentPaint(HWND window) {
 void SkinWindow::PresentFirstPaint(HWND window) {
   if (!WindowRegistry::Instance().Of(window)) return;
   if (lifecycle_.first_show_pending) {
-    if (!mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed))
-      WriteProperty(window, window_property::kShowEffectPlayed, 1);
+    bool play_effect =
+        !mode_.embedded && mode_.show_effect >= 1 && !ReadProperty(window, window_property::kShowEffectPlayed);
     lifecycle_.first_show_pending = false;
     MarkShown();  // this is the first frame: it reaches the screen
-    Redraw();
+    if (play_effect) {
+      WriteProperty(window, window_property::kShowEffectPlayed, 1);
+      RebuildBackground();
+      ShowAnimated(mode_.show_effect);
+    } else {
+      Redraw();
+    }
+    SyncShadow(window, true, true);
     return;
   }
   if (!mode_.embedded) {
@@ -243,4 +253,31 @@ void PresentHostRect(HWND host, const RECT& rect) {
   WriteProperty(host, window_property::kUpdatingPart, 1);
   window->PresentRect(rect);
   RemoveProperty(host, window_property::kUpdatingPart);
+}
+
+// ---------------------------------------------------------------------------------------
+// Show and close effects
+
+void SkinWindow::ShowAnimated(std::optional<int> effect) {
+  if (!OwnRecord()) return;
+  if (!PlayShowEffect(window_, effect.value_or(2))) PresentCurrent();
+}
+
+void SkinWindow::PreviewCloseEffect(int effect) {
+  if (!OwnRecord() || !IsWindowVisible(window_)) return;
+  RECT rect = {};
+  GetWindowRect(window_, &rect);
+  if (PlayCloseEffect(window_, effect)) RestoreAfterCloseEffect(rect);
+}
+
+void SkinWindow::RestoreAfterCloseEffect(const RECT& rect) {
+  if (!OwnRecord()) return;
+  if (!mode_.layered) {
+    LONG_PTR extended = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, extended & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  }
+  SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (mode_.layered) ComposeAndPresent();
+  else RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

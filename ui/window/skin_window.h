@@ -264,6 +264,23 @@ class SkinWindow : public UiElement {
   // How many times an image reached the screen: nothing does before the first show.
   int Presentations() const { return presentations_; }
 
+  // --- caption buttons (caption_buttons.cpp; the strip is reached through its record) ---
+  // Fills and places the window's caption button strip for `buttons` (CaptionButtonBits).
+  void BuildCaptionButtons(int buttons);
+  // Acts on a click of caption button `button` by its name. Returns 0.
+  int OnCaptionButton(HWND window, int button);
+  // The hovered caption button's rectangle (client coordinates); empty when none.
+  RECT GetHotCaptionRect() const;
+  // The caption button strip's element number, 0 when the window has none.
+  int CaptionStripNumber() const;
+
+  // --- show and close effects (window_effects.cpp plays them) ---
+  // Plays show effect `effect` (absent: 2); a number outside 1 ... 10 presents the current
+  // layers at once instead. The first presentation calls it once with the window's effect.
+  void ShowAnimated(std::optional<int> effect = std::nullopt);
+  // Plays close effect `effect` without closing, then puts the window back as it was.
+  void PreviewCloseEffect(int effect);
+
  protected:
   void OnGeometryChanged(Geometry which, int value) override;
   bool KeepsHiddenProperty() const override { return mode_.embedded; }
@@ -286,6 +303,9 @@ class SkinWindow : public UiElement {
   void DisableOtherWindows();
   void ReenableDisabledWindows();
   void OnPaintMessage(HWND window, LPARAM lparam);
+  // Brings a window back to `rect` and its own image after a close effect left it shrunk
+  // or faded (the window stays open).
+  void RestoreAfterCloseEffect(const RECT& rect);
   void OnFadeTimer();
   void StopFade();
   void OnWindowPosChanging(HWND window, WINDOWPOS* position);

@@ -4,6 +4,7 @@
 
 #include "draw/gdiplus_api.h"
 #include "ui/window/embedded_assets.h"
+#include "ui/window/shadow_window.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ HICON LoadSmallIcon(HINSTANCE instance) {
   return icon;
 }
 
-// Shadow windows draw themselves with UpdateLayeredWindow and take no input.
-LRESULT CALLBACK ShadowWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCHITTEST) return HTTRANSPARENT;
-  return DefWindowProcA(window, message, wparam, lparam);
-}
 
 void LoadMarksAtlas(SkinAtlas& atlas) {
   if (atlas.Count() > 0) return;

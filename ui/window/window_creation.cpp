@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/window/skin_atlas.h"
+#include "ui/window/shadow_window.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -178,6 +179,8 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   LayoutCaption();
   ApplyWindowRegion();
   InstallWindowProc(window);
+  if (!mode_.layered && !embedded && HasSkinImage()) CreateShadow(window, Skin());
+  BuildCaptionButtons(options.caption_buttons);
   if (mode_.layered) RebuildBackground();
   if (IsWindowVisible(window)) {
     // Already on the screen, so already shown: presentations reach it from now on, and its
@@ -201,6 +204,7 @@ void SkinWindow::BindHandle(HWND window) {
   geometry.left = rect.left, geometry.top = rect.top;
   geometry.width = rect.right - rect.left, geometry.height = rect.bottom - rect.top;
   SetAttributes(geometry);
+  if (!mode_.layered && HasSkinImage()) CreateShadow(window, Skin());
 }
 
 void SkinWindow::DisableOtherWindows() {
@@ -256,6 +260,7 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   background_.ready = true;
   LayoutCaption();
   ApplyWindowRegion();
+  BuildCaptionButtons(options.caption_buttons);
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (record) record->modal = false;
   if (mode_.modal && record) {
@@ -303,6 +308,7 @@ void SkinWindow::Release() {
         GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc))
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
     RemoveProperty(window, window_property::kRecordNumber);
+    DestroyShadow(window);  // a shadow never outlives its window's skin
     // The window's own cursor is destroyed below: the class must not keep showing it.
     if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<ULONG_PTR>(cursor_))
       SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));

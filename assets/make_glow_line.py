@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Draws glow_line.png, the picture close effect 11 folds the window into: 481 x 7.
+
+Rows, top to bottom: a faint white halo, the white line two pixels strong, a grey lower
+edge, a faint dark shadow row, and a last faint halo. Every row fades out towards both
+ends. Run:  make_glow_line.py OUTPUT.png
+"""
+import math
+import struct
+import sys
+import zlib
+
+WIDTH, HEIGHT = 481, 7
+ROWS = [  # colour, alpha at the centre
+    ((255, 255, 255), 60),
+    ((255, 255, 255), 255),
+    ((255, 255, 255), 255),
+    ((176, 176, 176), 200),
+    ((40, 40, 40), 70),
+    ((0, 0, 0), 25),
+    ((0, 0, 0), 8),
+]
+
+
+def fade(x):
+    """1 at the centre, easing to 0 at both ends."""
+    distance = abs(x - (WIDTH - 1) / 2) / ((WIDTH - 1) / 2)
+    return max(0.0, math.cos(distance * math.pi / 2)) ** 1.5
+
+
+def png(rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+if __name__ == "__main__":
+    rows = [[colour + (round(alpha * fade(x)),) for x in range(WIDTH)] for colour, alpha in ROWS]
+    assert len(rows) == HEIGHT
+    with open(sys.argv[1], "wb") as out:
+        out.write(png(rows))
