@@ -378,8 +378,8 @@ def change_folder(ctx):
         box = new[0] if new else None
         time.sleep(0.2)
     check(box is not None, "no message box after the cancelled dialog")
-    bx, by, bw, bh = ctx.desktop.geometry(box)
     screen = ctx.desktop.settled_screen()
+    bx, by, bw, bh = ctx.desktop.geometry(box)
     inside = screen.region((0, 0, bw, bh), origin=(bx, by))
     check(len(set(inside)) >= 20, "the message box is not drawn")
     ctx.desktop.click(bw - 51, bh - 19, origin=(bx, by))
@@ -471,8 +471,8 @@ def install_failure(ctx):
     before = set(ctx.desktop.windows())
     ctx.desktop.click(*INSTALL_BUTTON)
     box = ctx.desktop.wait_window("^安装失败$", timeout=30, exclude=before)
+    ctx.desktop.settled_screen()  # the box's show effect has played: it has its final place
     x, y, w, h = ctx.desktop.geometry(box)
-    ctx.desktop.settled_screen()
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
     check(installer.wait_exit(20) == 1, "the failed install did not end with 1")
     ctx.machine.restore_drive_d()
