@@ -27,23 +27,18 @@ void InstallerPage::BuildPage(HWND) {
   PlaceStatusLabel();
   PlaceAgreeCheckBox();
   PlaceTermsLink();
-  const int panel_height = objects_.page_panels[kBottomPanel].Height();
-  PlacePanelButton(kInstallButton, "安装", 63, 80, 32, panel_height - 52);
-  PlacePanelButton(kExitButton, "退出", 216, 80, 32, objects_.page_panels[kBottomPanel].Height() - 52);
-  Label::Options folder_label;
-  folder_label.parent = objects_.page_panels[kBottomPanel].GetIndex();
-  folder_label.x = 8;
-  folder_label.y = 9;
-  folder_label.width = 56;
-  folder_label.height = 18;
-  folder_label.text = "安装目录";
-  objects_.folder_label.Create(HostWindow(), folder_label);
+  // The two buttons sit 52 pixels above the panel's bottom, its height read just before each.
+  PlacePanelButton(kInstallButton, "安装", {63, objects_.page_panels[kBottomPanel].Height() - 52, 80, 32},
+                   &InstallProcedure::OnInstallClick);
+  PlacePanelButton(kExitButton, "退出", {216, objects_.page_panels[kBottomPanel].Height() - 52, 80, 32},
+                   &InstallProcedure::OnExitClick);
+  PlaceFolderLabel();
   PlaceFolderField();
-  PlacePanelButton(kChangeFolderButton, "更改目录", 235, 80, 20, 8);
+  PlacePanelButton(kChangeFolderButton, "更改目录", {235, 8, 80, 20}, &InstallProcedure::OnChangeFolderClick);
   PlaceProgressBar();
 }
 
-Routine InstallerPage::ProcedureRoutine(void (InstallProcedure::*action)()) {
+Routine InstallerPage::ProcedureRoutine(ProcedureAction action) {
   return ClickRoutine([this, action] {
     if (InstallProcedure* procedure = installer_.Procedure()) (procedure->*action)();
   });
@@ -118,19 +113,27 @@ void InstallerPage::PlaceTermsLink() {
   objects_.page_buttons[kTermsLink].SetOnClick(ClickRoutine([this] { OnTermsClick(); }));
 }
 
-void InstallerPage::PlacePanelButton(PageButton which, const Text& text, int x, int width, int height, int y) {
+void InstallerPage::PlacePanelButton(PageButton which, const Text& text, const Rect& place, ProcedureAction action) {
   Button::Options button;
   button.parent = objects_.page_panels[kBottomPanel].GetIndex();
-  button.x = x;
-  button.y = y;
-  button.width = width;
-  button.height = height;
+  button.x = place.x;
+  button.y = place.y;
+  button.width = place.width;
+  button.height = place.height;
   button.text = text;
   objects_.page_buttons[which].CreateFlat(HostWindow(), button);
-  void (InstallProcedure::*action)() = which == kInstallButton ? &InstallProcedure::OnInstallClick
-                                       : which == kExitButton  ? &InstallProcedure::OnExitClick
-                                                               : &InstallProcedure::OnChangeFolderClick;
   objects_.page_buttons[which].SetOnClick(ProcedureRoutine(action));
+}
+
+void InstallerPage::PlaceFolderLabel() {
+  Label::Options label;
+  label.parent = objects_.page_panels[kBottomPanel].GetIndex();
+  label.x = 8;
+  label.y = 9;
+  label.width = 56;
+  label.height = 18;
+  label.text = "安装目录";
+  objects_.folder_label.Create(HostWindow(), label);
 }
 
 void InstallerPage::PlaceFolderField() {

@@ -40,12 +40,16 @@ class InstallerPage : public InstallPage {
   void PlaceStatusLabel();
   void PlaceAgreeCheckBox();
   void PlaceTermsLink();
-  void PlacePanelButton(PageButton which, const Text& text, int x, int width, int height, int y);
+  // One of the procedure's button actions.
+  using ProcedureAction = void (InstallProcedure::*)();
+  // A flat button on the bottom panel at `place` (x, y, width, height) that runs `action`.
+  void PlacePanelButton(PageButton which, const Text& text, const Rect& place, ProcedureAction action);
+  void PlaceFolderLabel();
   void PlaceFolderField();
   void PlaceProgressBar();
 
   // Runs one of the procedure's button actions (nothing before the procedure exists).
-  Routine ProcedureRoutine(void (InstallProcedure::*action)());
+  Routine ProcedureRoutine(ProcedureAction action);
 
   Installer& installer_;
   PageObjects& objects_;

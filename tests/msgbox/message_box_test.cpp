@@ -60,10 +60,17 @@ TEST(MessageBoxText, LinesBlankLinesAndIndentsSurviveTheDrawing) {
   for (const Case& c : cases) EXPECT_EQ(MessageDisplayText(c.given), c.shown) << c.given;
 }
 
+BoxTexts Texts(const Text& message) {
+  BoxTexts texts;
+  texts.message = message;
+  texts.message_font.size = 14;
+  return texts;
+}
+
 TEST(MessageBoxLayout, AShortMessageGivesTheSmallestBox) {
   EXPECT_EQ(MeasureTextWidth("", FontSpec()), 1);
   RECT work = {0, 0, 1024, 768};
-  BoxGeometry box = LayOutBox("好", "", work, work);
+  BoxGeometry box = LayOutBox(Texts("好"), work, work);
   EXPECT_EQ(box.width, 321);
   EXPECT_EQ(box.height, 150);
   EXPECT_EQ(box.x, (1024 - 321) / 2);
@@ -87,7 +94,7 @@ TEST(MessageBoxLayout, ALongTextStaysInsideTheWorkArea) {
       {{100, 40, 900, 700}, {-400, -300, -50, -10}},  // a parent off the work area
   };
   for (const Case& c : cases) {
-    BoxGeometry box = LayOutBox(LongText(), "", c.reference, c.work);
+    BoxGeometry box = LayOutBox(Texts(LongText()), c.reference, c.work);
     EXPECT_GE(box.x, c.work.left);
     EXPECT_GE(box.y, c.work.top);
     EXPECT_LE(box.x + box.width, c.work.right);
@@ -95,7 +102,7 @@ TEST(MessageBoxLayout, ALongTextStaysInsideTheWorkArea) {
     EXPECT_GE(box.height, 150);
   }
   // On a screen of the usual size the box grows wider rather than cutting the text.
-  BoxGeometry roomy = LayOutBox(LongText(), "", {0, 0, 1024, 600}, {0, 0, 1024, 600});
+  BoxGeometry roomy = LayOutBox(Texts(LongText()), {0, 0, 1024, 600}, {0, 0, 1024, 600});
   EXPECT_TRUE(roomy.text_fits);
 }
 

@@ -60,18 +60,7 @@ int ShapePanel::CreateShapePanel(HWND host, const Options& options) {
   fill_alpha_ = options.fill_alpha;
   glow_colour_ = options.glow_colour;
   glow_size_ = style_ == kGlowInside || style_ == kGlowOutside ? kGlowSize : 0;
-  PictureBox::Options picture;
-  picture.parent = options.parent;
-  picture.x = options.x;
-  picture.y = options.y;
-  picture.width = options.width;
-  picture.height = options.height;
-  picture.picture = options.picture;
-  picture.placement = options.placement;
-  picture.back_colour = options.back_colour;
-  picture.back_alpha = options.back_alpha;
-  picture.skin = options.skin;
-  int index = CreatePictureBox(host, picture);
+  int index = CreatePictureBox(host, options);
   if (!index) ResetShapePanel();
   return index;
 }

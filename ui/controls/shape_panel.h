@@ -21,12 +21,8 @@ class ShapePanel : public PictureBox {
   // vertically.
   static constexpr int kGlowSize = 6;
 
-  struct Options {
-    int parent = 0;
-    int x = 0, y = 0, width = 200, height = 160;
-    ByteSet picture;
-    Placement placement = Placement::kTopLeft;
-    int back_colour = -1, back_alpha = 0;
+  // The picture box's options (place, size, picture, background, skin) and the shape's.
+  struct Options : PictureBox::Options {
     int shape = kRoundedRectangle;
     COLORREF line_colour = 0;  // drawn at alpha 250
     int style = kSolid;
@@ -35,7 +31,6 @@ class ShapePanel : public PictureBox {
     int fill_colour = -1;  // -1: no solid fill
     int fill_alpha = 0;    // below 1: no solid fill
     COLORREF glow_colour = 0;
-    const StateImage* skin = nullptr;
   };
 
   // The existing number when created already; 0 on a host that is not skinned.

@@ -19,8 +19,7 @@ constexpr COLORREF kButtonTint = 0xDDCA22;
 constexpr char kCountdownOpen[] = "【倒计时：";
 constexpr char kCountdownClose[] = "】";
 
-// The fonts the box's label and check box draw with. Measuring uses the same family and
-// the same fallback, so the box is as large as the text that will be drawn.
+// The font of the box's message: the control font at size 14, with a light grey glow.
 FontSpec MessageFont() {
   FontSpec font;
   font.size = 14;
@@ -28,7 +27,6 @@ FontSpec MessageFont() {
   font.glow_colour = 0xC0C0C0;
   return font;
 }
-FontSpec CheckFont() { return FontSpec(); }
 
 // Measures on a memory DC compatible with the screen, with text rendering hint 3.
 template <class Measure>
@@ -139,12 +137,13 @@ BoxIcon IconOf(int style) {
   return {0, MB_ICONASTERISK};
 }
 
-BoxGeometry LayOutBox(const Text& message, const Text& check_text, const RECT& reference, const RECT& work_area) {
+BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& work_area) {
   BoxGeometry box;
   const int area_width = std::max<int>(work_area.right - work_area.left, 1);
   const int area_height = std::max<int>(work_area.bottom - work_area.top, 1);
-  const FontSpec font = MessageFont();
-  box.check_width = MeasureTextWidth(check_text, CheckFont()) + 20;
+  const Text& message = texts.message;
+  const FontSpec& font = texts.message_font;
+  box.check_width = MeasureTextWidth(texts.check_text, texts.check_font) + 20;
   int width = box.check_width + 20 + 280;
   width = std::min(std::max(width, MeasureTextWidth(message, font) + kTextMarginX), kMaxBoxWidth);
   auto height_for = [&](int w) {
@@ -173,7 +172,15 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   RECT reference = work;
   if (parent && IsWindow(parent)) GetWindowRect(parent, &reference);
   message_ = MessageDisplayText(message);
-  BoxGeometry geometry = LayOutBox(message_, options.show_check ? options.check_text : Text(), reference, work);
+  // Measured with the fonts the label and the check box will draw with (their families
+  // after the controls' own fallback).
+  message_label_.SetFont(MessageFont());
+  BoxTexts texts;
+  texts.message = message_;
+  texts.message_font = message_label_.GetFont();
+  texts.check_text = options.show_check ? options.check_text : Text();
+  texts.check_font = check_box_.GetFont();
+  BoxGeometry geometry = LayOutBox(texts, reference, work);
   title_ = options.title;
   show_check_ = options.show_check;
   check_text_ = options.check_text;
@@ -280,8 +287,7 @@ void SkinMessageBox::BuildIcon(int height) {
 }
 
 void SkinMessageBox::BuildMessage(int width, int height) {
-  message_label_.SetFont(MessageFont());
-  Label::Options label;
+  Label::Options label;  // its font was set when the box was measured
   label.x = 79;
   label.y = 28;
   label.width = width - 86;

@@ -86,7 +86,15 @@ struct BoxGeometry {
   int check_width = 0;
   bool text_fits = true;  // the whole message fits in the label
 };
-BoxGeometry LayOutBox(const Text& message, const Text& check_text, const RECT& reference, const RECT& work_area);
+// What a box measures: the message and the check box's caption, each in the font that
+// will draw it.
+struct BoxTexts {
+  Text message;
+  FontSpec message_font;
+  Text check_text;
+  FontSpec check_font;
+};
+BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& work_area);
 
 class SkinMessageBox {
  public:
