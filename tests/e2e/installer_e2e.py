@@ -525,6 +525,8 @@ def main():
     parser.add_argument("steps", nargs="*")
     args = parser.parse_args()
     chosen = [s for s in STEPS if not args.steps or s.__name__ in args.steps]
+    # A step that was killed part-way may have left drive D: pointing nowhere.
+    Machine(args).restore_drive_d()
     failures = 0
     for function in chosen:
         ctx = Context(args)
