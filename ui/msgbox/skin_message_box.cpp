@@ -188,7 +188,6 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   checked_ = options.checked;
   style_ = options.style;
   button_texts_ = options.button_texts;
-  parent_ = parent;
   countdown_ = std::max(options.countdown, 0);
   text_fits_ = geometry.text_fits;
   result_ = kBoxClosed;
@@ -376,7 +375,6 @@ void SkinMessageBox::OnDestroyed() {
   StopCountdown();
   check_state_ = show_check_ ? check_box_.Checked() : 0;
   box_window_ = nullptr;
-  parent_ = nullptr;
   message_.clear();
   title_.clear();
   check_text_.clear();

@@ -125,7 +125,6 @@ class SkinMessageBox {
   Text CountdownTitle(int remaining) const;
 
   HWND box_window_ = nullptr;
-  HWND parent_ = nullptr;
   int countdown_ = 0;
   int elapsed_ = 0;
   bool countdown_running_ = false;
