@@ -27,7 +27,7 @@ bool RegisterAppWindowClass(HINSTANCE instance, HICON icon) {
 HWND CreateAppWindow(HINSTANCE instance, HICON icon, const std::function<void(HWND)>& on_created) {
   if (!RegisterAppWindowClass(instance, icon)) return nullptr;
   HWND window = CreateWindowExA(0, kAppWindowClass, kAppWindowCaption,
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, kAppWindowX,
+                                WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kAppWindowX,
                                 kAppWindowY, kAppWindowWidth, kAppWindowHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return nullptr;
   if (on_created) on_created(window);

@@ -1,5 +1,5 @@
 #pragma once
-// The application window: a plain top-level window at 50,50 of 353x287 with the caption
+// The application window: a borderless top-level window (the page skins it) at 50,50 of 353x287 with the caption
 // "Quillon·安装程序". Closing it ends the message loop.
 #include <windows.h>
 

@@ -2,6 +2,7 @@
 
 #include "app/app_window.h"
 #include "app/lifecycle.h"
+#include "app/page_pictures.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -9,14 +10,14 @@ Installer::Installer(PageBuilder build_page) : build_page_(std::move(build_page)
 
 void Installer::ConstructGlobals() {
   // Construction order is destruction order (OrderedLifetime).
-  install_folder_ = &globals_.Make<Text>();
-  main_window_ = &globals_.Make<SkinWindow>();
+  objects_.emplace(PageObjects::Construct(globals_));
 }
 
 namespace {
 
-// The application window's skin: an azure layered window with a frame, which unfolds from
-// its horizontal centre line when first shown and pulses out when it closes.
+// The application window's skin: an azure layered window with a frame and the logo as its
+// caption icon, which unfolds from its horizontal centre line when first shown and pulses
+// out when it closes.
 SkinOptions MainWindowOptions() {
   SkinOptions options;
   options.background_colour = 0xFF8800;
@@ -27,16 +28,18 @@ SkinOptions MainWindowOptions() {
   options.border_colour = 0xFF8800;
   options.show_effect = 8;
   options.close_effect = 2;
+  options.show_caption = true;
+  options.icon = LogoPicture();
   return options;
 }
 
 }  // namespace
 
 void Installer::OnWindowCreated(HWND window) {
-  main_window_->CreateOn(window, MainWindowOptions());
+  objects_->main_window.CreateOn(window, MainWindowOptions());
   InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
   if (!page) return;
-  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, *install_folder_);
+  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, objects_->install_folder);
   install_timer_.Attach(window, [this] { procedure_->OnInstallTick(); });
 }
 

@@ -6,13 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/form_timer.h"
 #include "app/install_page.h"
 #include "app/install_procedure.h"
 #include "app/ordered_lifetime.h"
-
-class SkinWindow;
+#include "app/page_objects.h"
 
 class Installer {
  public:
@@ -32,6 +32,8 @@ class Installer {
 
   // The program's global objects, destroyed by OnExit in the order they were made.
   OrderedLifetime& Globals() { return globals_; }
+  // The page's objects among them; constructed by Main before the window exists.
+  PageObjects& Objects() { return *objects_; }
 
   // The exit routine, run once as the process ends: destroys the globals in construction
   // order, then frees the toolkit's module state.
@@ -43,8 +45,7 @@ class Installer {
 
   PageBuilder build_page_;
   OrderedLifetime globals_;
-  Text* install_folder_ = nullptr;  // one of the globals
-  SkinWindow* main_window_ = nullptr;  // one of the globals: the skin of the application window
+  std::optional<PageObjects> objects_;  // the globals
   FormTimer install_timer_;
   std::unique_ptr<InstallProcedure> procedure_;
 };

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/installer.h"
+#include "app/installer_page.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ void RestrictDllSearchToSystem32() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystem32();
-  // The installer page is built on this window in a later step; until then it is plain.
-  static Installer installer([](Installer&, HWND) -> InstallPage* { return nullptr; });
+  static Installer installer([](Installer& self, HWND window) -> InstallPage* {
+    InstallerPage& page = self.Globals().Make<InstallerPage>(self);
+    page.BuildPage(window);
+    return &page;
+  });
   return installer.Main(instance);
 }

@@ -2,6 +2,7 @@
 // window, and a plain (not layered) skinned window beside it that wears every caption button
 // and a drop shadow; its menu button plays each show and close effect.
 //   controls_demo.exe           runs until either window is closed (Esc, Alt+F4, close button)
+//   controls_demo.exe --box N   also opens message box N of the gallery's row at start
 #include <windows.h>
 
 #include <algorithm>
@@ -21,7 +22,9 @@
 #include "ui/controls/picture_box.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/shape_panel.h"
 #include "ui/core/window_properties.h"
+#include "ui/msgbox/skin_message_box.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 #include "ui/window/window_effects.h"
@@ -54,6 +57,17 @@ class Demo {
     PictureBoxes();
     EditBoxes();
     ScrollBars();
+    ShapePanels();
+    MessageBoxes();
+  }
+
+  // Opens box `number` (1-based) of the message-box row.
+  void OpenBox(int number) {
+    if (number < 1 || number > static_cast<int>(boxes_.size())) return;
+    const BoxSample& sample = boxes_[number - 1];
+    MessageBoxOptions options = sample.options;
+    options.check_state = &check_state_;
+    ShowMessageBox(host_, sample.message, options);
   }
 
  private:
@@ -256,8 +270,70 @@ class Demo {
     SendElementMessage(hidden.GetIndex(), host_, WM_MOUSEMOVE, 0, MAKELPARAM(515, 410));
   }
 
+  void ShapePanels() {
+    Caption(16, 492, "形状面板 ShapePanel");
+    struct Sample {
+      int shape, style;
+    } samples[] = {{ShapePanel::kRoundedRectangle, ShapePanel::kSolid}, {ShapePanel::kRectangle, 2},
+                   {ShapePanel::kEllipse, 3},  {ShapePanel::kRoundedRectangle, ShapePanel::kRaised},
+                   {ShapePanel::kRectangle, ShapePanel::kSunken}, {ShapePanel::kRoundedRectangle, ShapePanel::kGlowInside},
+                   {ShapePanel::kRoundedRectangle, ShapePanel::kGlowOutside}, {ShapePanel::kTopLine, 4}};
+    int x = 16;
+    for (const Sample& sample : samples) {
+      ShapePanel& panel = Make<ShapePanel>();
+      ShapePanel::Options options;
+      options.x = x, options.y = 514, options.width = 60, options.height = 44;
+      options.shape = sample.shape, options.style = sample.style, options.line_colour = 0xB07830;
+      options.fill_colour = 0xF3E0C8, options.fill_alpha = 255, options.glow_colour = 0xFF8800;
+      if (x == 16) panel.SetGradient(1, 0xFFFFFF, 10, 0x808000, 60);
+      panel.CreateShapePanel(host_, options);
+      x += 66;
+    }
+  }
+
+  // One button per message-box layout, with its icon; the last two add a check box and a
+  // countdown.
+  void MessageBoxes() {
+    Caption(16, 566, "消息框 MessageBox");
+    auto sample = [](const Text& label, const Text& message, int style) {
+      BoxSample box;
+      box.label = label, box.message = message, box.options.style = style, box.options.title = label;
+      return box;
+    };
+    boxes_ = {sample("确定", "请选择安装目录！", MB_ICONINFORMATION),
+              sample("确定取消", "确定要继续吗？", MB_OKCANCEL | MB_ICONQUESTION),
+              sample("放弃重试", "文件被占用。", MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION),
+              sample("是否取消", "保存更改吗？", MB_YESNOCANCEL | MB_ICONQUESTION),
+              sample("是否", "您确定要退出安装?", MB_YESNO),
+              sample("重试取消", "无法写入安装包。", MB_RETRYCANCEL | MB_ICONHAND)};
+    BoxSample checked = sample("勾选", "以后不再显示这条提示。", MB_ICONINFORMATION);
+    checked.options.show_check = true, checked.options.check_text = "不再提示", checked.options.checked = true;
+    BoxSample countdown = sample("倒计时", "这个消息框五秒后自己关闭。", MB_ICONINFORMATION);
+    countdown.options.countdown = 5;
+    boxes_.push_back(checked);
+    boxes_.push_back(countdown);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      Button& button = Make<Button>();
+      Button::Options options;
+      options.x = 16 + static_cast<int>(i) * 66, options.y = 588, options.width = 62, options.text = boxes_[i].label;
+      options.tint = 0xDDCA22;
+      button.CreateFlat(host_, options);
+      button.SetOnClick([this, i](RoutineArgs) -> RoutineWord {
+        OpenBox(static_cast<int>(i) + 1);
+        return 0;
+      });
+    }
+  }
+
+  struct BoxSample {
+    Text label, message;
+    MessageBoxOptions options;
+  };
+
   HWND host_ = nullptr;
   std::deque<std::unique_ptr<Control>> controls_;
+  std::vector<BoxSample> boxes_;
+  int check_state_ = 0;
 };
 
 // A soft shadow frame as a nine-slice skin: 32 x 32, the outer 10 pixels darkening towards
@@ -358,7 +434,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.lpszClassName = "QuillonControlsDemo";
   RegisterClassA(&window_class);
-  HWND window = CreateWindowExA(0, "QuillonControlsDemo", "Quillon 控件演示", WS_POPUP, 40, 40, 560, 500, nullptr,
+  HWND window = CreateWindowExA(0, "QuillonControlsDemo", "Quillon 控件演示", WS_POPUP, 40, 40, 560, 630, nullptr,
                                 nullptr, instance, nullptr);
   static SkinWindow skin;  // lives until the process ends, like the installer's globals
   SkinOptions options;
@@ -367,10 +443,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   options.border_colour = 0xB07830;
   skin.CreateOn(window, options);
   ShowWindow(window, SW_SHOW);
+  static MessageBoxPool boxes;
   static Demo demo;
   demo.Build(window);
   static EffectsWindow effects;
   effects.Create(instance);
+  if (__argc == 3 && lstrcmpA(__argv[1], "--box") == 0) demo.OpenBox(atoi(__argv[2]));
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -126,6 +126,7 @@ void PictureBox::Paint(int reason) {
         graphics.ResetClip();
         skin.DrawNormal(graphics);
       }
+      DrawOver(graphics, w, h);
     }
   }
   if (running_) snapshot_ = buffer->Copy();

@@ -44,6 +44,9 @@ class PictureBox : public Control {
  protected:
   LRESULT OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
   void OnDestroyed() override;
+  // Drawn over the panel's layers (background, picture, skin frame) at every paint; a
+  // panel that decorates itself (the shape panel) draws here.
+  virtual void DrawOver(Graphics&, int /*width*/, int /*height*/) {}
 
  private:
   void BeginTransition();

@@ -1,0 +1,56 @@
+#pragma once
+// The installer page: BuildPage places the twelve elements on the application window and
+// wires their routines; the page then answers the install procedure (InstallPage).
+#include <windows.h>
+
+#include "app/install_page.h"
+#include "app/installer.h"
+#include "app/page_objects.h"
+
+class InstallerPage : public InstallPage {
+ public:
+  explicit InstallerPage(Installer& installer) : installer_(installer), objects_(installer.Objects()) {}
+
+  // Places every element on the skinned application window `window` and wires the
+  // routines; the buttons reach the installer's procedure once it exists.
+  void BuildPage(HWND window);
+
+  // The terms box's state changed: "安装" is enabled exactly while it is ticked.
+  void OnAgreeToggled();
+  // Shows the terms in the skinned message box.
+  void OnTermsClick();
+  // A close of the window (Alt+F4, the system menu): refused while the install runs.
+  bool MayClose() const;
+
+  Text FolderText() const override;
+  void SetFolderText(const Text& text) override;
+  void SetStatusText(const Text& text) override;
+  bool AgreeChecked() const override;
+  void SetDisabled(PageElement element, bool disabled) override;
+  void SetVisible(PageElement element, bool visible) override;
+  int ProgressPosition() const override;
+  void SetProgressPosition(int position) override;
+  HWND HostWindow() const override;
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
+
+ private:
+  Control* ElementOf(PageElement element) const;
+  void PlaceBottomPanel();
+  void PlaceLogo();
+  void PlaceStatusLabel();
+  void PlaceAgreeCheckBox();
+  void PlaceTermsLink();
+  // One of the procedure's button actions.
+  using ProcedureAction = void (InstallProcedure::*)();
+  // A flat button on the bottom panel at `place` (x, y, width, height) that runs `action`.
+  void PlacePanelButton(PageButton which, const Text& text, const Rect& place, ProcedureAction action);
+  void PlaceFolderLabel();
+  void PlaceFolderField();
+  void PlaceProgressBar();
+
+  // Runs one of the procedure's button actions (nothing before the procedure exists).
+  Routine ProcedureRoutine(ProcedureAction action);
+
+  Installer& installer_;
+  PageObjects& objects_;
+};

@@ -1,0 +1,445 @@
+#include "ui/msgbox/skin_message_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "draw/font.h"
+#include "ui/msgbox/msgbox_pictures.h"
+#include "ui/window/skin_atlas.h"
+
+namespace {
+
+constexpr int kMaxBoxWidth = 600;
+constexpr int kMinBoxHeight = 150;
+constexpr int kTextMarginX = 88;   // icon column and right margin around the message
+constexpr int kTextMarginY = 90;   // caption band, bar and margins around the message
+constexpr int kWidenStep = 40;     // how much wider a box too tall for the work area tries
+constexpr int kButtonWidth = 80;
+constexpr COLORREF kButtonTint = 0xDDCA22;
+constexpr char kCountdownOpen[] = "【倒计时：";
+constexpr char kCountdownClose[] = "】";
+
+// The font of the box's message: the control font at size 14, with a light grey glow.
+FontSpec MessageFont() {
+  FontSpec font;
+  font.size = 14;
+  font.glow = true;
+  font.glow_colour = 0xC0C0C0;
+  return font;
+}
+
+// Measures on a memory DC compatible with the screen, with text rendering hint 3.
+template <class Measure>
+bool MeasureOnScreenDc(const FontSpec& spec, Measure measure) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (!dc) return false;
+  bool measured = false;
+  {
+    Graphics graphics;
+    Font font;
+    if (graphics.CreateFromHdc(dc) && font.CreateFromFamilyName(spec.family, static_cast<float>(spec.size), spec.style)) {
+      graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+      measured = measure(graphics, font);
+    }
+  }
+  DeleteDC(dc);
+  return measured;
+}
+
+int Truncate(double value) { return static_cast<int>(value); }
+
+MessageBoxPool* g_current_pool = nullptr;
+
+VOID CALLBACK CountdownTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
+  SkinMessageBox* box = g_current_pool ? g_current_pool->OfWindow(window) : nullptr;
+  if (box) box->OnCountdownTick();
+  else KillTimer(window, kCountdownTimerId);  // a tick for a box that is gone
+}
+
+// The cells of a strip cut by its key colour.
+std::vector<ByteSet> Cells(const ByteSet& strip, COLORREF key) {
+  SkinAtlas atlas;
+  std::vector<ByteSet> cells;
+  for (int n = 1, count = atlas.Load(strip, key); n <= count; ++n) cells.push_back(atlas.GetPiece(n));
+  return cells;
+}
+
+bool Contains(int style, int value) { return (style | value) == style; }
+
+// The layout of a style word, by the tests in the order 3, 2, 5, 4, 1.
+int LayoutOf(int style) {
+  for (int layout : {3, 2, 5, 4, 1})
+    if (Contains(style, layout)) return layout;
+  return 0;
+}
+
+}  // namespace
+
+int MeasureTextWidth(const Text& text, const FontSpec& font) {
+  double width = 0;
+  MeasureOnScreenDc(font, [&](Graphics& graphics, Font& gdi_font) {
+    RectF box{};
+    if (!graphics.MeasureString(text, gdi_font, RectF{0, 0, 0, 0}, nullptr, box)) return false;
+    width = box.width;
+    return true;
+  });
+  return static_cast<int>(std::floor(width)) + 1;
+}
+
+TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width) {
+  TextExtent extent;
+  MeasureOnScreenDc(font, [&](Graphics& graphics, Font& gdi_font) {
+    RectF box{};
+    RectF layout{0, 0, static_cast<float>(std::max(wrap_width, 1)), 0};
+    if (!graphics.MeasureString(text, gdi_font, layout, nullptr, box)) return false;
+    extent = {Truncate(box.width), Truncate(box.height)};
+    return true;
+  });
+  return extent;
+}
+
+RECT WorkArea() {
+  RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+std::vector<Text> ButtonCaptions(int style) {
+  switch (LayoutOf(style)) {
+    case 3: return {"取消", "是", "否"};
+    case 2: return {"放弃", "重试", "忽略"};
+    case 5: return {"重试", "取消"};
+    case 4: return {"是", "否"};
+    case 1: return {"确定", "取消"};
+    default: return {"确定"};
+  }
+}
+
+int ButtonResult(int style, int number) {
+  static const int kResults[6][3] = {
+      {kBoxOk, kBoxOk, kBoxOk},              // layout 0
+      {kBoxOk, kBoxCancel, kBoxOk},          // layout 1
+      {kBoxAbort, kBoxRetry, kBoxIgnore},    // layout 2
+      {kBoxCancel, kBoxYes, kBoxNo},         // layout 3
+      {kBoxYes, kBoxNo, kBoxOk},             // layout 4
+      {kBoxRetry, kBoxCancel, kBoxOk},       // layout 5
+  };
+  if (number < 1 || number > 3) return kBoxClosed;
+  return kResults[LayoutOf(style)][number - 1];
+}
+
+BoxIcon IconOf(int style) {
+  if (Contains(style, MB_ICONINFORMATION)) return {2, MB_ICONASTERISK};
+  if (Contains(style, MB_ICONEXCLAMATION) || Contains(style, MB_ICONHAND)) return {3, MB_ICONEXCLAMATION};
+  if (Contains(style, MB_ICONQUESTION)) return {1, MB_ICONEXCLAMATION};
+  return {0, MB_ICONASTERISK};
+}
+
+BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& work_area) {
+  BoxGeometry box;
+  const int area_width = std::max<int>(work_area.right - work_area.left, 1);
+  const int area_height = std::max<int>(work_area.bottom - work_area.top, 1);
+  const Text& message = texts.message;
+  const FontSpec& font = texts.message_font;
+  box.check_width = MeasureTextWidth(texts.check_text, texts.check_font) + 20;
+  int width = box.check_width + 20 + 280;
+  width = std::min(std::max(width, MeasureTextWidth(message, font) + kTextMarginX), kMaxBoxWidth);
+  auto height_for = [&](int w) {
+    return std::max(MeasureTextBlock(message, font, w - kTextMarginX).height + kTextMarginY, kMinBoxHeight);
+  };
+  int height = height_for(width);
+  // A text too tall for the work area gets a wider box before it is cut.
+  while (height > area_height && width < area_width) {
+    width = std::min(width + kWidenStep, area_width);
+    height = height_for(width);
+  }
+  box.text_fits = height <= area_height;
+  box.width = std::min(width, area_width);
+  box.height = std::min(height, area_height);
+  double x = reference.left + (reference.right - reference.left - box.width) / 2.0;
+  double y = reference.top + (reference.bottom - reference.top - box.height) / 2.0;
+  // Inside the work area, so the buttons can always be reached.
+  box.x = std::clamp(Truncate(x), static_cast<int>(work_area.left), static_cast<int>(work_area.right) - box.width);
+  box.y = std::clamp(Truncate(y), static_cast<int>(work_area.top), static_cast<int>(work_area.bottom) - box.height);
+  return box;
+}
+
+int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptions& options) {
+  if (IsBusy()) return kBoxClosed;
+  RECT work = WorkArea();
+  RECT reference = work;
+  if (parent && IsWindow(parent)) GetWindowRect(parent, &reference);
+  message_ = MessageDisplayText(message);
+  // Measured with the fonts the label and the check box will draw with (their families
+  // after the controls' own fallback).
+  message_label_.SetFont(MessageFont());
+  BoxTexts texts;
+  texts.message = message_;
+  texts.message_font = message_label_.GetFont();
+  texts.check_text = options.show_check ? options.check_text : Text();
+  texts.check_font = check_box_.GetFont();
+  BoxGeometry geometry = LayOutBox(texts, reference, work);
+  title_ = options.title;
+  show_check_ = options.show_check;
+  check_text_ = options.check_text;
+  check_width_ = geometry.check_width;
+  checked_ = options.checked;
+  style_ = options.style;
+  button_texts_ = options.button_texts;
+  countdown_ = std::max(options.countdown, 0);
+  text_fits_ = geometry.text_fits;
+  result_ = kBoxClosed;
+  elapsed_ = 0;
+  check_state_ = 0;
+
+  CreateNewOptions window;
+  window.owner = parent;
+  window.x = geometry.x;
+  window.y = geometry.y;
+  window.width = geometry.width;
+  window.height = geometry.height;
+  window.caption = title_;
+  window.picture = BoxSkinPicture();
+  window.background_alpha = options.alpha;
+  window.resizable = false;
+  window.modal = true;
+  window.on_create = [this](RoutineArgs args) -> RoutineWord {
+    Build(WordToWindow(args[0]));
+    return 0;
+  };
+  window.frame = true;
+  window.border_colour = 0x606060;
+  window.smooth_corners = true;
+  window.show_effect = 3;
+  window.close_effect = 2;
+  window.show_in_taskbar = true;
+  HWND created = window_.CreateNew(window);  // returns once the box has closed
+  if (!created) box_window_ = nullptr;
+  if (options.check_state) *options.check_state = check_state_;
+  return result_;
+}
+
+void SkinMessageBox::Build(HWND window) {
+  box_window_ = window;
+  window_.SetCaptionFont(std::nullopt, 0, 13, std::nullopt, 1, 0xFFFFFF);
+  const int width = window_.Width(), height = window_.Height();
+  BuildBar(width, height);
+  BuildCloseButton(width);
+  BuildIcon(height);
+  BuildMessage(width, height);
+  BuildButtons();
+  if (show_check_) BuildCheckBox();
+  if (countdown_ > 0) StartCountdown(window);
+  window_.SetOnDestroy([this](RoutineArgs) -> RoutineWord {
+    OnDestroyed();
+    return 0;
+  });
+}
+
+void SkinMessageBox::BuildBar(int width, int height) {
+  ShapePanel::Options bar;
+  bar.x = 1;
+  bar.y = height - 40;
+  bar.width = width - 2;
+  bar.height = 39;
+  bar.shape = ShapePanel::kRectangle;
+  bar.style = ShapePanel::kNoOutline;
+  bar_.SetGradient(1, 0xFFFFFF, 10, 0x808000, 60);
+  bar_.CreateShapePanel(box_window_, bar);
+}
+
+void SkinMessageBox::BuildCloseButton(int width) {
+  std::vector<ByteSet> cells = Cells(BoxCloseStrip(), kBoxStripKey);
+  Button::Options close;
+  close.x = width - 49;
+  close.y = 1;
+  close.width = 50;
+  close.height = 22;
+  if (cells.size() >= 3) {
+    close.normal = cells[0];
+    close.hot = cells[1];
+    close.pressed = cells[2];
+  }
+  close.tip = "关闭";
+  close_button_.CreateFourState(box_window_, close);
+  close_button_.SetOnClick([this](RoutineArgs) -> RoutineWord {
+    CloseBox();
+    return 0;
+  });
+}
+
+void SkinMessageBox::BuildIcon(int height) {
+  BoxIcon icon = IconOf(style_);
+  MessageBeep(icon.sound);
+  if (icon.cell == 0) return;
+  std::vector<ByteSet> cells = Cells(BoxIconStrip(), SkinAtlas::kDefaultKey);
+  if (static_cast<int>(cells.size()) < icon.cell) return;
+  PictureBox::Options picture;
+  picture.x = 17;
+  picture.y = ((height - 65) - 57) / 2 + 25;  // centred between the caption band and the bar
+  picture.width = 48;
+  picture.height = 57;
+  picture.picture = cells[icon.cell - 1];
+  icon_picture_.CreatePictureBox(box_window_, picture);
+}
+
+void SkinMessageBox::BuildMessage(int width, int height) {
+  Label::Options label;  // its font was set when the box was measured
+  label.x = 79;
+  label.y = 28;
+  label.width = width - 86;
+  label.height = height - 68;
+  label.text = message_;
+  label.top_left = !text_fits_;  // a text cut at the bottom still shows its beginning
+  message_label_.Create(box_window_, label);
+}
+
+void SkinMessageBox::BuildButtons() {
+  std::vector<Text> captions = ButtonCaptions(style_);
+  if (button_texts_.size() == captions.size()) captions = button_texts_;
+  std::vector<ByteSet> cells = Cells(BoxButtonStrip(), kBoxStripKey);
+  if (cells.size() >= 3) button_skin_.Load(cells[0], cells[1], cells[2]);
+  const int bar_width = bar_.Width(), bar_height = bar_.Height();
+  const int count = static_cast<int>(captions.size());
+  for (int i = 0; i < 3; ++i) {
+    buttons_[i].SetOnClick([this, i](RoutineArgs) -> RoutineWord {
+      OnButton(i + 1);
+      return 0;
+    });
+    if (i >= count) continue;
+    Button::Options button;
+    button.parent = bar_.GetIndex();
+    // Right-aligned on the bar: the last button ends 10 pixels from the edge, 2 apart.
+    button.x = bar_width - (count - i) * kButtonWidth - 10 - 2 * (count - 1 - i);
+    button.y = bar_height - 30;
+    button.width = kButtonWidth;
+    button.text = captions[i];
+    button.tint = kButtonTint;
+    button.skin = button_skin_.IsLoaded() ? &button_skin_ : nullptr;
+    buttons_[i].CreateFlat(box_window_, button);
+  }
+}
+
+void SkinMessageBox::BuildCheckBox() {
+  CheckBox::Options check;
+  check.parent = bar_.GetIndex();
+  check.x = 10;
+  check.y = bar_.Height() - 30;
+  check.width = check_width_;
+  check.height = 25;
+  check.text = check_text_;
+  check.checked = checked_;
+  check_box_.CreateCheckBox(box_window_, check);
+}
+
+Text SkinMessageBox::CountdownTitle(int remaining) const {
+  return title_ + kCountdownOpen + std::to_string(remaining) + kCountdownClose;
+}
+
+void SkinMessageBox::StartCountdown(HWND window) {
+  countdown_running_ = SetTimer(window, kCountdownTimerId, 1000, CountdownTimerProc) != 0;
+  window_.Caption(CountdownTitle(countdown_));
+}
+
+void SkinMessageBox::StopCountdown() {
+  if (countdown_running_ && box_window_) KillTimer(box_window_, kCountdownTimerId);
+  countdown_running_ = false;
+}
+
+void SkinMessageBox::OnCountdownTick() {
+  if (!countdown_running_) return;  // a tick queued after the count had elapsed
+  ++elapsed_;
+  if (elapsed_ >= countdown_) {
+    elapsed_ = 0;
+    StopCountdown();  // before closing, so no tick reaches a closing box
+    CloseBox();
+    return;
+  }
+  window_.Caption(CountdownTitle(countdown_ - elapsed_));
+}
+
+void SkinMessageBox::OnButton(int number) {
+  result_ = ButtonResult(style_, number);
+  StopCountdown();
+  window_.Close();
+}
+
+void SkinMessageBox::CloseBox() {
+  StopCountdown();
+  window_.Close();
+}
+
+void SkinMessageBox::OnDestroyed() {
+  StopCountdown();
+  check_state_ = show_check_ ? check_box_.Checked() : 0;
+  box_window_ = nullptr;
+  message_.clear();
+  title_.clear();
+  check_text_.clear();
+  style_ = 0;
+  show_check_ = false;
+  checked_ = false;
+  countdown_ = 0;
+  button_texts_.clear();
+}
+
+MessageBoxPool::MessageBoxPool() : previous_(g_current_pool) {
+  boxes_.push_back(std::make_unique<SkinMessageBox>());
+  g_current_pool = this;
+}
+
+MessageBoxPool::~MessageBoxPool() {
+  if (g_current_pool == this) g_current_pool = previous_;
+}
+
+MessageBoxPool* MessageBoxPool::Current() { return g_current_pool; }
+
+int MessageBoxPool::FindFree() const {
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    if (!boxes_[i]->IsBusy()) return static_cast<int>(i + 1);
+  return 0;
+}
+
+SkinMessageBox& MessageBoxPool::TakeFree() {
+  if (int free = FindFree()) return At(free);
+  boxes_.push_back(std::make_unique<SkinMessageBox>());
+  return *boxes_.back();
+}
+
+SkinMessageBox* MessageBoxPool::OfWindow(HWND window) {
+  for (auto& box : boxes_)
+    if (window && box->Handle() == window) return box.get();
+  return nullptr;
+}
+
+Text MessageDisplayText(const Text& text) {
+  static const Text kIdeographicSpace = "\xA1\xA1";
+  Text result;
+  result.reserve(text.size() + 16);
+  bool line_start = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n') {
+      if (line_start && !result.empty()) result += kIdeographicSpace;
+      result += '\n';
+      line_start = true;
+      continue;
+    }
+    if (line_start && c == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
+      result += kIdeographicSpace;
+      ++i;
+      continue;
+    }
+    line_start = false;
+    result += c;
+  }
+  return result;
+}
+
+int ShowMessageBox(HWND parent, const Text& message, const MessageBoxOptions& options) {
+  MessageBoxPool* pool = MessageBoxPool::Current();
+  return pool ? pool->TakeFree().Show(parent, message, options) : kBoxClosed;
+}
