@@ -398,6 +398,9 @@ def exit_question(ctx):
         ctx.desktop.click(*EXIT_BUTTON)
         question = ctx.desktop.wait_window("^提示$", exclude=(window,))
         x, y, w, h = ctx.desktop.geometry(question)
+        # The box is mapped before its dialog has taken the keyboard focus; a key sent at
+        # once can still reach the page.
+        time.sleep(1.0)
         ctx.desktop.key(answer, over=(x + w // 2, y + h // 2))
         if keep_running:
             ctx.desktop.wait_no_window(question)
