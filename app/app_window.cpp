@@ -1,5 +1,7 @@
 #include "app/app_window.h"
 
+#include "ui/core/window_title.h"
+
 namespace {
 
 LRESULT CALLBACK AppWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -30,6 +32,7 @@ HWND CreateAppWindow(HINSTANCE instance, HICON icon, const std::function<void(HW
                                 WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kAppWindowX,
                                 kAppWindowY, kAppWindowWidth, kAppWindowHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return nullptr;
+  SetWindowTitle(window, kAppWindowCaption);
   if (on_created) on_created(window);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

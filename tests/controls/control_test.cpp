@@ -12,6 +12,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/window_title.h"
 
 namespace {
 
@@ -245,6 +246,21 @@ TEST_F(ControlTest, HoverSavesTheClassCursorOnceAndLeaveRestoresIt) {
   EXPECT_EQ(GetClassLongPtrA(host_, GCLP_HCURSOR), original);
   EXPECT_EQ(label.SetCursorShape(0), 1);
   EXPECT_EQ(label.GetCursorHandle(), LoadCursor(nullptr, IDC_APPSTARTING));
+}
+
+// Run also under code page 1252 (controls_tests_cp1252): the title that the system shows,
+// and the caption the host reads back, are the GBK text's characters.
+TEST_F(ControlTest, CodePageWindowTitlesAreGbkWhateverTheAnsiCodePage) {
+  SendMessageA(host_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("安装程序"));
+  wchar_t shown[32] = {};
+  InternalGetWindowText(host_, shown, 32);
+  EXPECT_STREQ(shown, L"\u5B89\u88C5\u7A0B\u5E8F") << "ANSI code page " << GetACP();
+  EXPECT_EQ(GetWindowTitle(host_), "安装程序");
+  EXPECT_EQ(skin_.GetText().value_or(""), "安装程序");
+
+  SetWindowTitle(host_, "条款");
+  InternalGetWindowText(host_, shown, 32);
+  EXPECT_STREQ(shown, L"\u6761\u6B3E");
 }
 
 }  // namespace

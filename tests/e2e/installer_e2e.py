@@ -11,6 +11,7 @@ step runs; a step's name as argument runs only the steps named.
 """
 import argparse
 import os
+import signal
 import re
 import shutil
 import subprocess
@@ -169,8 +170,11 @@ class Installer:
         env = dict(os.environ)
         if locale:
             env["QUILLON_WINE_LOCALE"] = locale
+        # A session of its own, so that a kill reaches the Wine process behind the wrapper
+        # script too, and no window of this run is left for the next step to find.
         self.process = subprocess.Popen([args.wine, args.exe], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
 
     def running(self):
         return self.process.poll() is None
@@ -182,9 +186,11 @@ class Installer:
             raise StepFailed("the installer did not end within %d s" % timeout)
 
     def kill(self):
-        if self.running():
-            self.process.kill()
-            self.process.wait()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
 
 
 class Machine:

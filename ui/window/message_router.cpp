@@ -4,6 +4,7 @@
 // presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
+#include "ui/core/window_title.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/shadow_window.h"
 #include "ui/window/window_effects.h"
@@ -506,7 +507,10 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_SETTEXT: {
       LRESULT result = DefaultProcessing(window, message, wparam, lparam);
-      if (lparam) StoreText(reinterpret_cast<const char*>(lparam));
+      if (lparam) {
+        StoreText(reinterpret_cast<const char*>(lparam));
+        SetWindowTitle(window, reinterpret_cast<const char*>(lparam));  // GBK, not the ANSI code page
+      }
       RedrawCaption();
       return result;
     }

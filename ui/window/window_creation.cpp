@@ -2,6 +2,7 @@
 // message: it may run from a destructor or the exit routine.
 #include <algorithm>
 
+#include "ui/core/window_title.h"
 #include "ui/window/skin_atlas.h"
 #include "ui/window/shadow_window.h"
 #include "ui/window/skin_window.h"
@@ -169,9 +170,7 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   geometry.left = rect.left, geometry.top = rect.top, geometry.width = width + 1, geometry.height = height + 1;
   SetAttributes(geometry);
   SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | WS_SYSMENU);
-  char caption[512] = {};
-  GetWindowTextA(window, caption, sizeof(caption));
-  StoreText(caption);
+  StoreText(GetWindowTitle(window));
   ApplyDefaultCaptionFont();
   background_.decorations.clear();
   routine_cache_.clear();
@@ -257,6 +256,8 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
     if (mode_.modal) ReenableDisabledWindows();
     return nullptr;
   }
+  // The system keeps the title as UTF-16 from the GBK caption (the routine may have changed it).
+  SetWindowTitle(window, GetText().value_or(options.caption));
   background_.ready = true;
   LayoutCaption();
   ApplyWindowRegion();
