@@ -7,22 +7,11 @@ Each is semi-transparent white on transparency, swept across the filled part of 
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from make_check_marks import png  # the same RGBA PNG writer
 
 WHITE = (255, 255, 255)
-
-
-def png(rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
 
 
 def bell(distance, half_width):

@@ -6,9 +6,9 @@ edge, a faint dark shadow row, and a last faint halo. Every row fades out toward
 ends. Run:  make_glow_line.py OUTPUT.png
 """
 import math
-import struct
 import sys
-import zlib
+
+from make_check_marks import png  # the same RGBA PNG writer
 
 WIDTH, HEIGHT = 481, 7
 ROWS = [  # colour, alpha at the centre
@@ -26,17 +26,6 @@ def fade(x):
     """1 at the centre, easing to 0 at both ends."""
     distance = abs(x - (WIDTH - 1) / 2) / ((WIDTH - 1) / 2)
     return max(0.0, math.cos(distance * math.pi / 2)) ** 1.5
-
-
-def png(rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":

@@ -620,12 +620,7 @@ int Label::Create(HWND host, const Options& options) {
   alignment_ = options.alignment;
   top_left_ = options.top_left;
   ellipsis_ = options.ellipsis;
-  ElementOptions element;
-  element.parent = options.parent;
-  element.x = options.x;
-  element.y = options.y;
-  element.width = options.width;
-  element.height = options.height;
+  ElementOptions element = ElementAt(options);
   element.text = options.text;
   element.back_colour = options.back_colour;
   element.back_alpha = options.back_alpha;

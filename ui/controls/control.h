@@ -70,6 +70,17 @@ struct ElementOptions {
   int extra_word1 = 0, extra_word2 = 0;
 };
 
+// The element options of a control placed as `options` says: any control's options struct
+// with a parent number and a rectangle (x, y, width, height).
+template <class ControlOptions>
+ElementOptions ElementAt(const ControlOptions& options) {
+  ElementOptions element;
+  element.parent = options.parent;
+  element.x = options.x, element.y = options.y;
+  element.width = options.width, element.height = options.height;
+  return element;
+}
+
 // One picture fading in over the control's face.
 struct AnimationEntry {
   int key = 1;

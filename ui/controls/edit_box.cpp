@@ -68,10 +68,7 @@ int EditBox::Create(HWND host, const Options& options) {
   scroll_bar_rounded_ = options.scroll_bar_rounded;
   border_ = options.skin && options.skin->IsLoaded() ? options.skin->GetBorderWidth() : (plain_border_ ? 1 : 0);
 
-  ElementOptions element;
-  element.parent = options.parent;
-  element.x = options.x, element.y = options.y;
-  element.width = options.width, element.height = options.height;
+  ElementOptions element = ElementAt(options);
   element.back_colour = static_cast<int>(options.back_colour);
   element.back_alpha = options.back_alpha;
   element.focusable = true;

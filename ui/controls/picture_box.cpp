@@ -55,12 +55,7 @@ int PictureBox::CreatePictureBox(HWND host, const Options& options) {
   if (!ElementsOf(host)) return 0;
   picture_ = options.picture;
   placement_ = options.placement;
-  ElementOptions element;
-  element.parent = options.parent;
-  element.x = options.x;
-  element.y = options.y;
-  element.width = options.width;
-  element.height = options.height;
+  ElementOptions element = ElementAt(options);
   element.back_colour = options.back_colour;
   element.back_alpha = options.back_alpha;
   element.skin = options.skin;

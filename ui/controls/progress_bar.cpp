@@ -107,12 +107,7 @@ int ProgressBar::CreateProgressBar(HWND host, const Options& options) {
   outline_colour_ = options.outline_colour;
   show_text_ = options.show_text;
   shape_ = options.shape;
-  ElementOptions element;
-  element.parent = options.parent;
-  element.x = options.x;
-  element.y = options.y;
-  element.width = options.width;
-  element.height = options.height;
+  ElementOptions element = ElementAt(options);
   element.back_colour = static_cast<int>(options.track_colour);
   element.back_alpha = options.track_alpha;
   int index = CreateElement(host, element);

@@ -151,10 +151,7 @@ void Outline(Graphics& graphics, const GraphicsPath& path, COLORREF colour, int 
 
 int ScrollBar::Create(HWND host, const Options& options) {
   base_colour_ = options.base_colour;
-  ElementOptions element;
-  element.parent = options.parent;
-  element.x = options.x, element.y = options.y;
-  element.width = options.width, element.height = options.height;
+  ElementOptions element = ElementAt(options);
   const int index = CreateElement(host, element);
   if (index == 0) return 0;
   FontSpec font;  // the bar draws no text
