@@ -16,19 +16,10 @@ and dark red). Run:  make_caption_strips.py OUTPUT_DIR
 import os
 import sys
 
-from make_check_marks import png  # the same RGBA PNG writer
+from make_check_marks import over, png  # the same compositing and RGBA PNG writer
 
 H = 20
 SAMPLES = 4
-
-
-def over(bottom, colour, alpha):
-    if alpha <= 0:
-        return bottom
-    br, bg, bb, ba = bottom
-    a = alpha + ba / 255 * (1 - alpha)
-    mix = [(c * alpha + b * ba / 255 * (1 - alpha)) / a for c, b in zip(colour, (br, bg, bb))]
-    return tuple(round(v) for v in mix) + (round(a * 255),)
 
 
 def paint(cell, inside, colour, opacity=1.0):

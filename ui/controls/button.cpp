@@ -261,10 +261,7 @@ int Button::CreateWith(HWND host, ButtonStyle style, const Options& options, int
     OnDestroyed();
     return 0;
   }
-  if (!tip_.empty() && tooltip_.CreateTip(host)) {
-    RECT empty = {};
-    tooltip_.AddTool(&empty, tip_, static_cast<UINT_PTR>(index));
-  }
+  tooltip_.CreateElementTip(host, tip_, index);
   Paint(kPaintAndPresent);
   return index;
 }

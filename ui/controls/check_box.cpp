@@ -98,10 +98,7 @@ int CheckBox::CreateWith(HWND host, Look look, const Options& options, int width
   }
   SetValue(options.checked ? 1 : 0);
   if (look_ == Look::kSwitch) LayoutSwitch();
-  if (!tip_.empty() && tooltip_.CreateTip(host)) {
-    RECT empty = {};
-    tooltip_.AddTool(&empty, tip_, static_cast<UINT_PTR>(index));
-  }
+  tooltip_.CreateElementTip(host, tip_, index);
   Paint(kPaintAndPresent);
   return index;
 }

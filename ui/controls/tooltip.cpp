@@ -113,3 +113,9 @@ RECT Tooltip::GetToolRect(UINT_PTR id) const {
   if (!SendMessageW(tip_window_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) return RECT{};
   return info.rect;
 }
+
+bool Tooltip::CreateElementTip(HWND host, const Text& text, int element) {
+  if (text.empty() || !CreateTip(host)) return false;
+  RECT empty = {};
+  return AddTool(&empty, text, static_cast<UINT_PTR>(element));
+}

@@ -25,6 +25,9 @@ class Tooltip {
 
   // Adds tool `id` over `rect` (the owner's whole client area when absent).
   bool AddTool(const RECT* rect, const Text& text, UINT_PTR id);
+  // A tip for drawn element `element` of `host`, placed as the element moves; an empty text
+  // creates no tooltip window.
+  bool CreateElementTip(HWND host, const Text& text, int element);
   // A tool whose text the tooltip asks the owner for each time it shows.
   bool AddToolCallback(const RECT& rect, UINT_PTR id);
   LRESULT SetTipBkColor(COLORREF colour);
