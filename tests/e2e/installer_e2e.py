@@ -420,9 +420,14 @@ def exit_question(ctx):
 def install_and_check(ctx, locale=None, while_installing=None):
     installer, _, _ = start_page(ctx, locale)
     ctx.desktop.click(*INSTALL_BUTTON)
-    time.sleep(0.3)
-    screen = Screen()
-    check(not all(is_azure(p) for p in screen.region(PROGRESS_LINE)), "no progress bar runs")
+    # The bar appears once the click has been handled: look a few times, not once.
+    bar_seen = False
+    for _ in range(10):
+        time.sleep(0.1)
+        if not all(is_azure(p) for p in Screen().region(PROGRESS_LINE)):
+            bar_seen = True
+            break
+    check(bar_seen, "no progress bar runs")
     if while_installing:
         while_installing()
     check(installer.wait_exit(120) == 0, "the installer did not end with 0")
