@@ -419,18 +419,13 @@ def exit_question(ctx):
 
 def install_and_check(ctx, locale=None, while_installing=None):
     installer, _, _ = start_page(ctx, locale)
-    # The bar appears once the click has been handled. Under Xvfb the first click on a freshly
-    # started window is now and then lost, so it is repeated while no bar runs (a press while
-    # the install runs does nothing).
+    ctx.desktop.click(*INSTALL_BUTTON)
+    # The bar appears once the click has been handled: look a few times, not once.
     bar_seen = False
-    for _ in range(3):
-        ctx.desktop.click(*INSTALL_BUTTON)
-        for _ in range(10):
-            time.sleep(0.1)
-            if not all(is_azure(p) for p in Screen().region(PROGRESS_LINE)):
-                bar_seen = True
-                break
-        if bar_seen:
+    for _ in range(10):
+        time.sleep(0.1)
+        if not all(is_azure(p) for p in Screen().region(PROGRESS_LINE)):
+            bar_seen = True
             break
     check(bar_seen, "no progress bar runs")
     if while_installing:
