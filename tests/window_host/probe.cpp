@@ -12,10 +12,6 @@ std::map<HWND, HostLog>& Logs() {
 LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   HostLog& log = Logs()[window];
   ++log.messages;
-  if (message == WM_NCLBUTTONDOWN && wparam == HTCAPTION) {
-    ++log.caption_drags;
-    return 0;
-  }
   if (message == WM_ENABLE && wparam) ++log.enables;
   if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_SIZE) {
     log.size_command = wparam;
@@ -53,6 +49,12 @@ void PumpMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+POINT WindowOrigin(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return POINT{rect.left, rect.top};
 }
 
 int ProbeElement::Place(HWND host, const RECT& rect, const ProbeOptions& options) {

@@ -11,7 +11,6 @@
 
 // What the test window's own procedure saw (after the skinned window passed it on).
 struct HostLog {
-  int caption_drags = 0;  // WM_NCLBUTTONDOWN with HTCAPTION: the system move loop would start
   int enables = 0;        // WM_ENABLE with TRUE
   WPARAM size_command = 0;  // the last WM_SYSCOMMAND SC_SIZE + zone: the sizing loop would start
   int messages = 0;       // every message
@@ -26,6 +25,8 @@ WNDPROC TestWindowProc();
 
 // Runs posted and sent messages that are waiting.
 void PumpMessages();
+// The window's top-left corner on the screen.
+POINT WindowOrigin(HWND window);
 
 struct ProbeOptions {
   bool focusable = false;

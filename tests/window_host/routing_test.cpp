@@ -292,12 +292,15 @@ TEST_F(RoutingTest, DraggingStartsFromTheBackgroundOrALabelButNotFromAButton) {
     int drags;
   } cases[] = {{"label", 20, 20, 1}, {"button", 120, 20, 0}, {"background", 100, 120, 1}};
   for (const DragCase& drag : cases) {
-    HostLogOf(window_).caption_drags = 0;
+    POINT before = WindowOrigin(window_);
     Send(WM_MOUSEMOVE, drag.x, drag.y);
     Send(WM_LBUTTONDOWN, drag.x, drag.y, MK_LBUTTON);
     Send(WM_MOUSEMOVE, drag.x + 5, drag.y + 5, MK_LBUTTON);
-    Send(WM_LBUTTONUP, drag.x + 5, drag.y + 5);
-    EXPECT_EQ(HostLogOf(window_).caption_drags, drag.drags) << drag.what;
+    POINT after = WindowOrigin(window_);  // the release comes where the pressed point now is
+    Send(WM_LBUTTONUP, drag.x, drag.y);
+    EXPECT_EQ(after.x - before.x, 5 * drag.drags) << drag.what;
+    EXPECT_EQ(after.y - before.y, 5 * drag.drags) << drag.what;
+    EXPECT_NE(GetCapture(), window_) << drag.what << ": the release gives the capture back";
   }
 }
 
@@ -341,13 +344,14 @@ TEST_F(RoutingTest, TheBorderOfAResizableWindowResizesAndItsInsideDrags) {
   for (const ZoneCase& zone : cases) {
     HostLog& log = HostLogOf(window_);
     log.size_command = 0;
-    log.caption_drags = 0;
+    POINT before = WindowOrigin(window_);
     Send(WM_MOUSEMOVE, zone.x, zone.y);
     Send(WM_LBUTTONDOWN, zone.x, zone.y, MK_LBUTTON);
-    Send(WM_MOUSEMOVE, zone.x, zone.y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, zone.x + 1, zone.y + 1, MK_LBUTTON);  // one pixel: still in the zone
+    POINT after = WindowOrigin(window_);
     Send(WM_LBUTTONUP, zone.x, zone.y);
     EXPECT_EQ(log.size_command, zone.command) << zone.what;
-    EXPECT_EQ(log.caption_drags, zone.command ? 0 : 1) << zone.what;
+    EXPECT_EQ(after.x - before.x, zone.command ? 0 : 1) << zone.what << ": a drag follows the pointer";
   }
 }
 
@@ -368,26 +372,31 @@ TEST_F(RoutingTest, APlainSkinnedWindowResizesFromFivePixelsAndAMaximisedOneNeit
   ASSERT_TRUE(options.skin.Load(SkinPng()));
   ASSERT_EQ(skin_.CreateOn(window_, options), window_);
   ASSERT_LT(skin_.FrameWidth(), 5);
+  struct Pressed {
+    WPARAM size_command;
+    int dragged;  // how far the window followed the pointer down
+  };
   auto press = [&](int x, int y) {
     HostLog& log = HostLogOf(window_);
     log.size_command = 0;
-    log.caption_drags = 0;
+    POINT before = WindowOrigin(window_);
     Send(WM_MOUSEMOVE, x, y);
     Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    Send(WM_MOUSEMOVE, x, y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, x, y + 1, MK_LBUTTON);  // one pixel down: still in the zone
+    int dragged = WindowOrigin(window_).y - before.y;
     Send(WM_LBUTTONUP, x, y);
-    return log;
+    return Pressed{log.size_command, dragged};
   };
   EXPECT_EQ(press(5, 60).size_command, static_cast<WPARAM>(SC_SIZE + 1)) << "x = 5 is the left zone";
   EXPECT_EQ(press(kWidth - 5, 60).size_command, static_cast<WPARAM>(SC_SIZE + 2));
-  EXPECT_EQ(press(6, 60).caption_drags, 1) << "past the zone the background drags";
+  EXPECT_EQ(press(6, 60).dragged, 1) << "past the zone the background drags";
   skin_.Maximize();
   PumpMessages();
   ASSERT_TRUE(skin_.IsMaximized());
   for (POINT point : {POINT{2, 60}, POINT{60, 60}}) {
-    HostLog log = press(point.x, point.y);
-    EXPECT_EQ(log.size_command, 0u) << point.x;
-    EXPECT_EQ(log.caption_drags, 0) << point.x;
+    Pressed pressed = press(point.x, point.y);
+    EXPECT_EQ(pressed.size_command, 0u) << point.x;
+    EXPECT_EQ(pressed.dragged, 0) << point.x;
   }
 }
 

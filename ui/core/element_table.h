@@ -51,6 +51,8 @@ struct TrackedElements {
   int previous_hot = 0;  // under the mouse at the last move (gets WM_MOUSELEAVE)
   int focused = 0;       // receives the keys
   int captured = 0;      // receives every mouse message while a button is held
+  int left_pressed = 0;  // took the left press now held: it gets the release
+  int right_pressed = 0; // took the right press now held: it gets the release
 
   // Clears every number that points to `number`.
   void Forget(int number);

@@ -45,6 +45,14 @@ bool IsEffectGeometryMessage(UINT message) {
          message == WM_SIZE;
 }
 
+// True when the pointer is over `window` now; `client` gets its client coordinates.
+bool PointerIsOver(HWND window, POINT* client) {
+  POINT cursor = {};
+  if (!IsWindowVisible(window) || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != window) return false;
+  *client = cursor;
+  return ScreenToClient(window, client) != FALSE;
+}
+
 }  // namespace
 
 std::vector<UINT>& ForwardedMessages() {
@@ -98,12 +106,88 @@ void SkinWindow::RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM
   int hot = Tracked().hot;
   const ElementRecord* entry = record->elements.Find(hot);
   if (entry && entry->effective_visible) SendElementMessage(hot, window, message, wparam, lparam);
-  if (hot != Tracked().previous_hot) {
-    int previous = Tracked().previous_hot;
-    Tracked().previous_hot = hot;  // remembered first: the element routines below may move the mouse again
-    if (previous > 0) SendElementMessage(previous, window, WM_MOUSELEAVE, 0, 0);
-    if (hot > 0) SendElementMessage(hot, window, WM_MOUSEHOVER, 0, lparam);
+  NotifyHotChange(window, lparam);
+}
+
+void SkinWindow::NotifyHotChange(HWND window, LPARAM lparam) {
+  int hot = Tracked().hot;
+  if (hot == Tracked().previous_hot) return;
+  int previous = Tracked().previous_hot;
+  Tracked().previous_hot = hot;  // remembered first: the element routines below may move the mouse again
+  if (previous > 0) SendElementMessage(previous, window, WM_MOUSELEAVE, 0, 0);
+  if (hot > 0) SendElementMessage(hot, window, WM_MOUSEHOVER, 0, lparam);
+}
+
+void SkinWindow::ArmTracking(HWND window) {
+  if (pointer_.tracking_armed) return;
+  TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, window, 1};
+  TrackMouseEvent(&track);
+}
+
+void SkinWindow::TakePointerAt(HWND window, LPARAM lparam) {
+  // A button message is not always preceded by a move to its point: a leave may have
+  // cleared the hot element while the pointer came back, a window may appear under a
+  // resting pointer, and touch, pen, remote and automated input press without moving.
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  if (!record || record->elements.tracked.captured > 0) return;
+  ArmTracking(window);
+  ElementAt(PointX(lparam), PointY(lparam));
+  NotifyHotChange(window, lparam);
+}
+
+void SkinWindow::OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam) {
+  pointer_.leave_rechecked = false;
+  if (pointer_.caption_drag_started) return DragTo(window, lparam);
+  ArmTracking(window);
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  bool captured = record && record->elements.tracked.captured > 0;
+  if (!captured) {
+    ElementAt(PointX(lparam), PointY(lparam));
+    UpdateBorderCursor(window, lparam);
   }
+  RouteMouseMove(window, WM_MOUSEMOVE, wparam, lparam);
+  record = WindowRegistry::Instance().Of(window);
+  if (record && record->elements.tracked.captured == 0 && pointer_.press_may_drag && (wparam & MK_LBUTTON)) {
+    pointer_.press_may_drag = false;
+    BeginDragOrResize(window, lparam);
+  }
+}
+
+void SkinWindow::OnMouseLeave(HWND window, LPARAM lparam) {
+  pointer_.tracking_armed = false;
+  // A press that may drag holds the capture: the pointer may run ahead of the window.
+  if (!pointer_.holds_capture) pointer_.press_may_drag = false;
+  WindowRecord* record = WindowRegistry::Instance().Of(window);
+  bool captured = record && record->elements.tracked.captured > 0;
+  POINT inside = {};
+  if (!pointer_.leave_rechecked && PointerIsOver(window, &inside)) {
+    // A leave that arrives after the pointer came back (it left and returned between two
+    // checks of the tracking) is stale: the pointer is here, so the tracking is armed
+    // again and the element under it stays hot. Only one leave in a row is questioned,
+    // so a system that keeps reporting a leave is believed the second time.
+    pointer_.leave_rechecked = true;
+    ArmTracking(window);
+    if (!captured) {
+      ElementAt(inside.x, inside.y);
+      NotifyHotChange(window, MAKELPARAM(inside.x, inside.y));
+    }
+    return;
+  }
+  if (captured) SendElementMessage(record->elements.tracked.captured, window, WM_MOUSELEAVE, 0, 0);
+  FireMouseLeave(ToWord(window));
+  Tracked().hot = 0;
+  RouteMouseMove(window, WM_MOUSEMOVE, 0, lparam);
+}
+
+int SkinWindow::ReleaseTarget(int pressed, bool on_window) const {
+  if (on_window) return 0;
+  return pressed > 0 ? pressed : Tracked().hot;
+}
+
+void SkinWindow::RememberPress(UINT message, int element) {
+  bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+  (right ? Tracked().right_pressed : Tracked().left_pressed) = element;
+  (right ? pointer_.right_on_window : pointer_.left_on_window) = element == 0;
 }
 
 LRESULT SkinWindow::RouteMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -124,19 +208,24 @@ LRESULT SkinWindow::OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM 
     if (!RoutineCall(routine, args, 4)) return 0;
     return SendElementMessage(captured, window, message, wparam, lparam);
   }
+  TakePointerAt(window, lparam);
+  if (!(record = WindowRegistry::Instance().Of(window))) return 1;  // an enter routine may release it
   Routine routine;
   int hot = Tracked().hot;
+  RememberPress(message, record->elements.Find(hot) ? hot : 0);
   if (ElementRecord* entry = record->elements.Find(hot)) {
     routine = entry->element ? entry->element->GetEventRoutine(0) : Routine();
     bool focusable = entry->focusable;
     if (focusable) SetFocus(window);
     if (focusable && hot != Tracked().focused) SetFocusTo(hot, true);
     pointer_.press_may_drag = !focusable;
+    if (pointer_.press_may_drag) BeginPressThatMayDrag(window, lparam);
     if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
     args[0] = hot;
   } else {
     routine = GetEventRoutine(static_cast<int>(EventKind::kLeftDown));
     pointer_.press_may_drag = true;
+    BeginPressThatMayDrag(window, lparam);
     args[0] = ToWord(window);
   }
   if (!routine) return 1;
@@ -150,6 +239,10 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
     ElementRecord* entry = record->elements.Find(number);
     return entry && entry->element ? entry->element->GetEventRoutine(static_cast<int>(kind)) : Routine();
   };
+  int pressed = record->elements.tracked.left_pressed;
+  bool on_window = pointer_.left_on_window;
+  record->elements.tracked.left_pressed = 0;
+  pointer_.left_on_window = false;
   if (int captured = record->elements.tracked.captured; captured > 0) {
     Routine click = element_routine(captured, EventKind::kClick);
     LRESULT result = SendElementMessage(captured, window, message, wparam, lparam);
@@ -157,24 +250,30 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
     RoutineCall(click, {captured});
     return 1;
   }
+  TakePointerAt(window, lparam);
+  if (!(record = WindowRegistry::Instance().Of(window))) return 1;
   RoutineWord args[] = {0, PointX(lparam), PointY(lparam), ModifierKeys()};
   Routine routine;
   int hot = Tracked().hot;
-  if (record->elements.Find(hot)) {
-    routine = element_routine(hot, EventKind::kLeftUp);
-    Routine click = element_routine(hot, EventKind::kClick);
-    if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
-    if (hot == Tracked().focused && !routine) {
-      SendElementMessage(hot, window, kMsgBeforeClick, wparam, lparam);
+  // The release goes where the press went. It is a click only where it was pressed: a
+  // press that moved off its element (or off the background) before the release clicks
+  // nothing.
+  int target = ReleaseTarget(pressed, on_window);
+  if (record->elements.Find(target)) {
+    routine = element_routine(target, EventKind::kLeftUp);
+    Routine click = element_routine(target, EventKind::kClick);
+    if (SendElementMessage(target, window, message, wparam, lparam) == 0) return 0;
+    if (target == hot && target == Tracked().focused && !routine) {
+      SendElementMessage(target, window, kMsgBeforeClick, wparam, lparam);
       if (click) {
-        RoutineCall(click, {hot});
+        RoutineCall(click, {target});
         return 1;
       }
     }
-    args[0] = hot;
+    args[0] = target;
   } else {
     routine = GetEventRoutine(static_cast<int>(EventKind::kLeftUp));
-    if (!routine && Tracked().focused == 0) {
+    if (!routine && Tracked().focused == 0 && hot == 0) {
       if (Routine click = GetEventRoutine(static_cast<int>(EventKind::kClick))) {
         RoutineCall(click, {ToWord(window)});
         return 1;
@@ -189,13 +288,22 @@ LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lp
 LRESULT SkinWindow::OnButtonMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, EventKind kind) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 1;
+  TakePointerAt(window, lparam);
+  if (!(record = WindowRegistry::Instance().Of(window))) return 1;
   RoutineWord args[] = {ToWord(window), PointX(lparam), PointY(lparam), ModifierKeys()};
   Routine routine = GetEventRoutine(static_cast<int>(kind));
-  int hot = Tracked().hot;
-  if (ElementRecord* entry = record->elements.Find(hot)) {
+  int target = Tracked().hot;
+  if (message == WM_RBUTTONUP) {
+    target = ReleaseTarget(record->elements.tracked.right_pressed, pointer_.right_on_window);
+    record->elements.tracked.right_pressed = 0;
+    pointer_.right_on_window = false;
+  } else {
+    RememberPress(message, record->elements.Find(target) ? target : 0);  // a double click is a press too
+  }
+  if (ElementRecord* entry = record->elements.Find(target)) {
     routine = entry->element ? entry->element->GetEventRoutine(static_cast<int>(kind)) : Routine();
-    if (SendElementMessage(hot, window, message, wparam, lparam) == 0) return 0;
-    args[0] = hot;
+    if (SendElementMessage(target, window, message, wparam, lparam) == 0) return 0;
+    args[0] = target;
   }
   if (!routine) return 1;
   return RoutineCall(routine, args, 4) != 0;
@@ -232,19 +340,55 @@ void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   const ElementRecord* hot = record ? record->elements.Find(Tracked().hot) : nullptr;
   bool on_label = hot && !hot->focusable;
-  auto drag = [&] {
-    pointer_.caption_drag_started = true;
-    SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);  // the system's move loop takes over
-  };
   if (placement_.maximized) return;
-  if (mode_.draggable && (on_label || (!hot && !mode_.resizable))) return drag();
+  if (mode_.draggable && (on_label || (!hot && !mode_.resizable))) return StartDrag(window, lparam);
   if (!mode_.resizable) return;
   if (const ResizeZone* zone = ResizeZoneAt(window, lparam)) {
     SetCursor(LoadCursor(nullptr, zone->cursor));
     SendMessageA(window, WM_SYSCOMMAND, zone->command, 0);
     return;
   }
-  if (mode_.draggable && (!hot || on_label)) drag();
+  if (mode_.draggable && (!hot || on_label)) StartDrag(window, lparam);
+}
+
+// The window drags itself instead of handing the drag to the system's move loop: that
+// loop starts from the first motion message, not from the press, so the window lagged the
+// pointer by the first step, and a first step that already left the window never reached
+// it. From the press on, the window keeps the pressed point under the pointer.
+void SkinWindow::BeginPressThatMayDrag(HWND window, LPARAM lparam) {
+  POINT point = {PointX(lparam), PointY(lparam)};
+  RECT rect = {};
+  ClientToScreen(window, &point);
+  GetWindowRect(window, &rect);
+  pointer_.press_offset = POINT{point.x - rect.left, point.y - rect.top};
+  if (!(mode_.draggable || mode_.resizable) || placement_.maximized || GetCapture() == window) return;
+  SetCapture(window);  // the moves that follow reach the window wherever the pointer goes
+  pointer_.holds_capture = GetCapture() == window;
+}
+
+void SkinWindow::StartDrag(HWND window, LPARAM lparam) {
+  pointer_.caption_drag_started = true;
+  DragTo(window, lparam);
+}
+
+void SkinWindow::DragTo(HWND window, LPARAM lparam) {
+  POINT origin = {PointX(lparam), PointY(lparam)};
+  ClientToScreen(window, &origin);
+  origin.x -= pointer_.press_offset.x;
+  origin.y -= pointer_.press_offset.y;
+  if (HWND parent = GetParent(window); parent && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD))
+    ScreenToClient(parent, &origin);
+  SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool SkinWindow::EndPressDrag(HWND window) {
+  bool dragged = pointer_.caption_drag_started;
+  pointer_.press_may_drag = pointer_.caption_drag_started = false;
+  if (pointer_.holds_capture) {
+    pointer_.holds_capture = false;
+    if (GetCapture() == window) ReleaseCapture();
+  }
+  return dragged;
 }
 
 void SkinWindow::UpdateBorderCursor(HWND window, LPARAM lparam) {
@@ -459,45 +603,67 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
   if (handled) return custom;
   if (IsEffectGeometryMessage(message) && IsPlayingEffect(window))
     return DefaultProcessing(window, message, wparam, lparam);  // an effect frame, not a move or resize
+  using Family = std::optional<LRESULT> (SkinWindow::*)(HWND, UINT, WPARAM, LPARAM);
+  static constexpr Family kFamilies[] = {&SkinWindow::OnLifecycleMessage, &SkinWindow::OnPaintingMessage,
+                                         &SkinWindow::OnPlacementMessage, &SkinWindow::OnMouseMessage,
+                                         &SkinWindow::OnKeyboardMessage, &SkinWindow::OnTimerOrCommand};
+  for (Family family : kFamilies)
+    if (std::optional<LRESULT> result = (this->*family)(window, message, wparam, lparam)) return *result;
+  return DefaultProcessing(window, message, wparam, lparam);
+}
+
+std::optional<LRESULT> SkinWindow::OnLifecycleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
       BindHandle(window);
       RoutineCall(Routine(routines_.on_create), {ToWord(window)});
-      break;
-    case WM_CLOSE: {
-      RECT before = {};
-      GetWindowRect(window, &before);
-      if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
-      if (mode_.modal && !lifecycle_.closing) {
-        lifecycle_.closing = true;
-        ReenableDisabledWindows();
-      }
-      LRESULT result = DefaultProcessing(window, message, wparam, lparam);
-      // A window procedure further down may still keep the window open: it must not stay
-      // in the close effect's last frame.
-      if (IsWindow(window) && window_ == window && IsCloseEffect(mode_.close_effect)) RestoreAfterCloseEffect(before);
-      return result;
-    }
+      return std::nullopt;
+    case WM_CLOSE:
+      return OnClose(window, message, wparam, lparam);
     case WM_DESTROY:
       ReenableDisabledWindows();  // a modal window destroyed without WM_CLOSE (its loop took WM_QUIT)
       OnDestroy(window);
-      break;
-    case WM_NCDESTROY: {
-      HWND parent = reinterpret_cast<HWND>(ReadProperty(window, window_property::kEmbeddingParent));
-      if (mode_.embedded && parent && ReadProperty(parent, window_property::kLayered)) {
-        SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
-        PostMessageA(parent, WM_PAINT, 0, 0);
-      }
-      WNDPROC previous = class_name_.empty() ? previous_proc_ : nullptr;
-      Release();
-      return previous ? CallWindowProcA(previous, window, message, wparam, lparam)
-                      : DefWindowProcA(window, message, wparam, lparam);
-    }
+      return std::nullopt;
+    case WM_NCDESTROY:
+      return OnNcDestroy(window, message, wparam, lparam);
+  }
+  return std::nullopt;
+}
+
+LRESULT SkinWindow::OnClose(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  RECT before = {};
+  GetWindowRect(window, &before);
+  if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
+  if (mode_.modal && !lifecycle_.closing) {
+    lifecycle_.closing = true;
+    ReenableDisabledWindows();
+  }
+  LRESULT result = DefaultProcessing(window, message, wparam, lparam);
+  // A window procedure further down may still keep the window open: it must not stay in
+  // the close effect's last frame.
+  if (IsWindow(window) && window_ == window && IsCloseEffect(mode_.close_effect)) RestoreAfterCloseEffect(before);
+  return result;
+}
+
+LRESULT SkinWindow::OnNcDestroy(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND parent = reinterpret_cast<HWND>(ReadProperty(window, window_property::kEmbeddingParent));
+  if (mode_.embedded && parent && ReadProperty(parent, window_property::kLayered)) {
+    SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
+    PostMessageA(parent, WM_PAINT, 0, 0);
+  }
+  WNDPROC previous = class_name_.empty() ? previous_proc_ : nullptr;
+  Release();
+  return previous ? CallWindowProcA(previous, window, message, wparam, lparam)
+                  : DefWindowProcA(window, message, wparam, lparam);
+}
+
+std::optional<LRESULT> SkinWindow::OnPaintingMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case WM_SHOWWINDOW:
       SyncAttachedWindows(window, wparam != 0);
       SyncShadow(window, wparam != 0, true);
       OnShowWindow(window, wparam, lparam);
-      break;
+      return std::nullopt;
     case WM_ERASEBKGND:
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
       if (!mode_.layered && background_.ready) CopyCacheTo(reinterpret_cast<HDC>(wparam));
@@ -514,15 +680,14 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       RedrawCaption();
       return result;
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> SkinWindow::OnPlacementMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case WM_GETMINMAXINFO:
-      if (placement_.maximized && lparam) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-        RECT work = {};
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-        info->ptMaxPosition = placement_.max_bounds_set ? POINT{placement_.max_bounds.left, placement_.max_bounds.top} : POINT{work.left, work.top};
-        info->ptMaxSize = placement_.max_bounds_set ? POINT{placement_.max_bounds.right, placement_.max_bounds.bottom}
-                                          : POINT{work.right - work.left, work.bottom - work.top};
-      }
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lparam));
       break;
     case WM_EXITSIZEMOVE:
       pointer_.press_may_drag = false;
@@ -531,16 +696,7 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       OnWindowPosChanging(window, reinterpret_cast<WINDOWPOS*>(lparam));
       break;
     case WM_WINDOWPOSCHANGED:
-      SyncShadow(window, false, false);
-      if (mode_.follow_owner && mode_.attached_slot > 0) {
-        WindowRecord* owner = WindowRegistry::Instance().Of(owner_);
-        RECT own, owner_rect;
-        if (owner && mode_.attached_slot <= static_cast<int>(owner->attached.size()) && GetWindowRect(window, &own) &&
-            GetWindowRect(owner_, &owner_rect)) {
-          owner->attached[mode_.attached_slot - 1].x = own.left - owner_rect.left;
-          owner->attached[mode_.attached_slot - 1].y = own.top - owner_rect.top;
-        }
-      }
+      OnWindowPosChanged(window);
       break;
     case WM_MOVE:
       SyncAttachedWindows(window, std::nullopt);
@@ -550,61 +706,93 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SIZE:
       OnSize(window, wparam, lparam);
       break;
-    case WM_MOUSEMOVE: {
-      if (!pointer_.tracking_armed) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, window, 1};
-        TrackMouseEvent(&track);
-      }
-      WindowRecord* record = WindowRegistry::Instance().Of(window);
-      bool captured = record && record->elements.tracked.captured > 0;
-      if (!captured) {
-        ElementAt(PointX(lparam), PointY(lparam));
-        UpdateBorderCursor(window, lparam);
-      }
-      RouteMouseMove(window, message, wparam, lparam);
-      record = WindowRegistry::Instance().Of(window);
-      if (record && record->elements.tracked.captured == 0 && pointer_.press_may_drag && (wparam & MK_LBUTTON)) {
-        pointer_.press_may_drag = false;
-        BeginDragOrResize(window, lparam);
-      }
+    case WM_SYSCOMMAND:
+      OnSystemCommand(wparam);
       break;
-    }
+    case WM_QUERYOPEN:
+      OnQueryOpen(window);
+      break;
+  }
+  return std::nullopt;
+}
+
+void SkinWindow::OnGetMinMaxInfo(MINMAXINFO* info) {
+  if (!placement_.maximized || !info) return;
+  RECT work = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT& bounds = placement_.max_bounds;  // x, y, width, height
+  info->ptMaxPosition = placement_.max_bounds_set ? POINT{bounds.left, bounds.top} : POINT{work.left, work.top};
+  info->ptMaxSize = placement_.max_bounds_set ? POINT{bounds.right, bounds.bottom}
+                                              : POINT{work.right - work.left, work.bottom - work.top};
+}
+
+void SkinWindow::OnWindowPosChanged(HWND window) {
+  SyncShadow(window, false, false);
+  if (!mode_.follow_owner || mode_.attached_slot <= 0) return;
+  WindowRecord* owner = WindowRegistry::Instance().Of(owner_);
+  RECT own, owner_rect;
+  if (owner && mode_.attached_slot <= static_cast<int>(owner->attached.size()) && GetWindowRect(window, &own) &&
+      GetWindowRect(owner_, &owner_rect)) {
+    owner->attached[mode_.attached_slot - 1].x = own.left - owner_rect.left;
+    owner->attached[mode_.attached_slot - 1].y = own.top - owner_rect.top;
+  }
+}
+
+void SkinWindow::OnQueryOpen(HWND window) {
+  placement_.minimized = false;
+  placement_.maximized = placement_.restore_to_maximized;
+  SyncShadow(window, true, true);
+  if (mode_.embedded) return;
+  background_.ready = true;
+  if (WindowRecord* record = WindowRegistry::Instance().Of(window))
+    for (HWND child : std::vector<HWND>(record->children))
+      if (IsWindowVisible(child)) PostMessageA(child, WM_PAINT, 0, 0);
+}
+
+std::optional<LRESULT> SkinWindow::OnMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // A button handler that answers 0 stops the message; any other answer lets it go on.
+  auto stop_on_zero = [](LRESULT result) { return result == 0 ? std::optional<LRESULT>(0) : std::nullopt; };
+  switch (message) {
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, wparam, lparam);
+      break;
     case WM_MOUSEHOVER:
       pointer_.tracking_armed = true;
       FireMouseEnter(ToWord(window));
       break;
-    case WM_MOUSELEAVE: {
-      pointer_.tracking_armed = false;
-      pointer_.press_may_drag = false;
-      if (WindowRecord* record = WindowRegistry::Instance().Of(window); record && record->elements.tracked.captured > 0)
-        SendElementMessage(record->elements.tracked.captured, window, WM_MOUSELEAVE, 0, 0);
-      FireMouseLeave(ToWord(window));
-      Tracked().hot = 0;
-      RouteMouseMove(window, WM_MOUSEMOVE, 0, lparam);
+    case WM_MOUSELEAVE:
+      OnMouseLeave(window, lparam);
       break;
-    }
+    case WM_CAPTURECHANGED:
+      // Another window (a sizing loop, a message box) took the capture: the press ends here.
+      if (reinterpret_cast<HWND>(lparam) != window) EndPressDrag(window);
+      break;
     case WM_LBUTTONDOWN:
-      if (OnLeftDown(window, message, wparam, lparam) == 0) return 0;
-      break;
+      return stop_on_zero(OnLeftDown(window, message, wparam, lparam));
     case WM_LBUTTONUP:
-      pointer_.press_may_drag = false;
-      if (OnLeftUp(window, message, wparam, lparam) == 0) return 0;
-      break;
+      if (EndPressDrag(window)) {  // the release that ends a drag is not a click
+        if (WindowRecord* record = WindowRegistry::Instance().Of(window)) record->elements.tracked.left_pressed = 0;
+        pointer_.left_on_window = false;
+        break;
+      }
+      return stop_on_zero(OnLeftUp(window, message, wparam, lparam));
     case WM_LBUTTONDBLCLK:
-      if (OnLeftDoubleClick(window, message, wparam, lparam) == 0) return 0;
-      break;
+      return stop_on_zero(OnLeftDoubleClick(window, message, wparam, lparam));
     case WM_RBUTTONDOWN:
-      if (OnRightDown(window, message, wparam, lparam) == 0) return 0;
-      break;
+      return stop_on_zero(OnRightDown(window, message, wparam, lparam));
     case WM_RBUTTONUP:
-      if (OnRightUp(window, message, wparam, lparam) == 0) return 0;
-      break;
+      return stop_on_zero(OnRightUp(window, message, wparam, lparam));
     case WM_RBUTTONDBLCLK:
-      if (OnRightDoubleClick(window, message, wparam, lparam) == 0) return 0;
-      break;
+      return stop_on_zero(OnRightDoubleClick(window, message, wparam, lparam));
     case WM_MOUSEWHEEL:
       RouteMouseMessage(window, message, wparam, lparam);
       break;
+  }
+  return std::nullopt;
+}
+
+std::optional<LRESULT> SkinWindow::OnKeyboardMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case WM_ACTIVATE:
       OnActivate(window, wparam);
       break;
@@ -627,29 +815,15 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_KEYUP:
     case WM_SYSKEYUP:
       return OnKey(window, message, wparam, lparam, true);
-    case WM_SYSCOMMAND:
-      OnSystemCommand(wparam);
-      break;
-    case WM_QUERYOPEN:
-      placement_.minimized = false;
-      placement_.maximized = placement_.restore_to_maximized;
-      SyncShadow(window, true, true);
-      if (!mode_.embedded) {
-        background_.ready = true;
-        if (WindowRecord* record = WindowRegistry::Instance().Of(window))
-          for (HWND child : std::vector<HWND>(record->children))
-            if (IsWindowVisible(child)) PostMessageA(child, WM_PAINT, 0, 0);
-      }
-      break;
-    case WM_TIMER:
-      if (wparam == kFadeTimerId) {
-        OnFadeTimer();
-        return 0;
-      }
-      break;
-    case WM_COMMAND:
-      if (lparam == 0) OnAccelerator(window, message, wparam, lparam);
-      break;
   }
-  return DefaultProcessing(window, message, wparam, lparam);
+  return std::nullopt;
+}
+
+std::optional<LRESULT> SkinWindow::OnTimerOrCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_TIMER && wparam == kFadeTimerId) {
+    OnFadeTimer();
+    return 0;
+  }
+  if (message == WM_COMMAND && lparam == 0) OnAccelerator(window, message, wparam, lparam);
+  return std::nullopt;
 }

@@ -314,6 +314,37 @@ class SkinWindow : public UiElement {
   LRESULT OnKey(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool key_up);
   LRESULT OnButtonMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, EventKind kind);
   LRESULT OnCustomMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
+  // HandleMessage's message families. Each answers a message it stops, or nothing to let
+  // it go on to default processing.
+  std::optional<LRESULT> OnLifecycleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> OnPaintingMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> OnPlacementMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> OnMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> OnKeyboardMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> OnTimerOrCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnClose(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnNcDestroy(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  void OnWindowPosChanged(HWND window);
+  void OnQueryOpen(HWND window);
+  // The pointer: tracking, the hot element under a message's own point, and dragging.
+  void ArmTracking(HWND window);
+  // Without a captured element: the element under the message's point becomes the hot
+  // element, with its leave and enter messages, before the message is routed.
+  void TakePointerAt(HWND window, LPARAM lparam);
+  // Sends leave to the previous hot element and hover to the new one when they differ.
+  void NotifyHotChange(HWND window, LPARAM lparam);
+  void OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam);
+  void OnMouseLeave(HWND window, LPARAM lparam);
+  // The element a release goes to: the one that took the press (0: the window took it),
+  // or the hot element when no press was seen.
+  int ReleaseTarget(int pressed, bool on_window) const;
+  void RememberPress(UINT message, int element);
+  void BeginPressThatMayDrag(HWND window, LPARAM lparam);
+  void StartDrag(HWND window, LPARAM lparam);
+  void DragTo(HWND window, LPARAM lparam);
+  // Ends a press that may drag and any drag; true when the window had moved with it.
+  bool EndPressDrag(HWND window);
   void OnDestroy(HWND window);
   void OnSystemCommand(WPARAM command);
   // The border zone under a mouse message's point that resizes the window, nullptr outside.
@@ -410,9 +441,14 @@ class SkinWindow : public UiElement {
     bool running = false;  // "Fc_Bjjbz"
   };
   struct PointerState {
-    bool tracking_armed = false;  // TrackMouseEvent asked for hover and leave
-    bool press_may_drag = false;  // a press on the background or a label, not yet moved
-    bool caption_drag_started = false;
+    bool tracking_armed = false;   // TrackMouseEvent asked for hover and leave
+    bool leave_rechecked = false;  // a leave found the pointer still inside; the next one is believed
+    bool press_may_drag = false;   // a press on the background or a label, not yet moved
+    bool caption_drag_started = false;  // the window follows the pointer until the release
+    bool holds_capture = false;    // the window took the system capture for that press
+    POINT press_offset = {};       // the press's point, from the window's top-left corner
+    bool left_on_window = false;   // the window itself (no element) took the left press
+    bool right_on_window = false;  // ... the right press
   };
   struct Placement {
     bool maximized = false, minimized = false, restore_to_maximized = false;
