@@ -15,6 +15,7 @@ LRESULT CALLBACK AppWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 bool RegisterAppWindowClass(HINSTANCE instance, HICON icon) {
   WNDCLASSEXA window_class = {};
   window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_DBLCLKS;  // the page's elements get double clicks (the folder field selects all)
   window_class.lpfnWndProc = AppWindowProc;
   window_class.hInstance = instance;
   window_class.hIcon = icon;

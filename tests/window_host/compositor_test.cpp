@@ -543,4 +543,16 @@ TEST(GlowText, DrawsTextWithAHaloAndSurvivesDegenerateSizes) {
   SUCCEED() << "no division by zero for any blur factor or size";
 }
 
+TEST(GlowText, TheHaloIsScaledWithPixelOffsetModeThree) {
+  Bitmap surface;
+  Graphics graphics;
+  ASSERT_TRUE(surface.CreateBitmap(8, 8));
+  ASSERT_TRUE(graphics.CreateFromImage(surface));
+  SetGlowScaling(graphics);
+  EXPECT_EQ(graphics.GetSmoothingMode(), 4);
+  EXPECT_EQ(graphics.GetInterpolationMode(), 7);
+  EXPECT_EQ(graphics.GetCompositingQuality(), 4);
+  EXPECT_EQ(graphics.GetPixelOffsetMode(), 3);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Window creation, the registry's record numbers, modal windows and release.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "probe.h"
 #include "tests/support/test_files.h"
 
@@ -333,6 +335,58 @@ TEST(ModalWindow, ANewWindowWithoutPositionIsCentredOnItsOwner) {
   EXPECT_EQ(SkinWindow::FromHandle(window), &box);
   DestroyWindow(window);
   DestroyWindow(owner);
+}
+
+TEST(WindowRegistry, ARecordTakenAgainKeepsNoCaptionStripOfTheWindowBefore) {
+  SetCaptionStripMaker([](HWND host, const CaptionStripRequest&) {
+    auto strip = std::make_unique<ProbeElement>("strip", nullptr);
+    strip->Place(host, {150, 0, 190, 20});
+    return std::unique_ptr<UiElement>(std::move(strip));
+  });
+  HWND first = CreateTestWindow(200, 150);
+  SkinWindow before;
+  SkinOptions with_buttons;
+  with_buttons.caption_buttons = kCaptionClose;
+  ASSERT_EQ(before.CreateOn(first, with_buttons), first);
+  LONG_PTR number = RecordNumber(first);
+  ASSERT_GT(before.CaptionStripNumber(), 0);
+  DestroyWindow(first);  // frees the record
+  SetCaptionStripMaker(nullptr);
+
+  HWND second = CreateTestWindow(200, 150);
+  SkinWindow after;
+  ASSERT_EQ(after.CreateOn(second), second);  // no caption buttons
+  ASSERT_EQ(RecordNumber(second), number) << "the freed record is taken again";
+  std::vector<std::string> log;
+  ProbeElement element("E", &log);
+  element.Place(second, {10, 10, 50, 50});  // takes the number the old strip had
+  EXPECT_EQ(after.CaptionStripNumber(), 0);
+  RECT hot = after.GetHotCaptionRect();
+  EXPECT_TRUE(IsRectEmpty(&hot));
+  DestroyWindow(second);
+}
+
+LRESULT CALLBACK SubclassAbove(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto below = reinterpret_cast<WNDPROC>(GetPropA(window, "QuillonTestBelow"));
+  return CallWindowProcA(below, window, message, wparam, lparam);
+}
+
+TEST(WindowRegistry, ReleaseUnderAnotherSubclassKeepsTheWayToTheWindowsOwnProcedure) {
+  HWND window = CreateTestWindow(100, 80);
+  auto skin = std::make_unique<SkinWindow>();
+  ASSERT_EQ(skin->CreateOn(window), window);
+  // Another subclass sits above the skinned window's routine: release cannot unhook it.
+  LONG_PTR below = SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassAbove));
+  SetPropA(window, "QuillonTestBelow", reinterpret_cast<HANDLE>(below));
+  skin.reset();  // releases the window
+  EXPECT_EQ(RecordNumber(window), 0);
+  EXPECT_EQ(GetPropA(window, "Fc_hProc"), reinterpret_cast<HANDLE>(TestWindowProc()));
+  int messages = HostLogOf(window).messages;
+  SendMessageA(window, WM_USER + 77, 0, 0);
+  EXPECT_EQ(HostLogOf(window).messages, messages + 1) << "default processing still reaches the window's own procedure";
+  SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TestWindowProc()));
+  RemovePropA(window, "QuillonTestBelow");
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ bool DrawTextIn(Graphics& graphics, const Text& text, const Font& font, Argb col
 }
 
 
+void SetGlowScaling(Graphics& graphics) {
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);                  // 4
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);  // 7
+  graphics.SetCompositingQuality(Gdiplus::CompositingQualityAssumeLinear);     // 4
+  graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);                   // 3, not 4 (half)
+}
+
 void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
                   COLORREF glow_colour, int blur_factor, const Text& font_name, int size, int style,
                   const StringFormat* format) {
@@ -60,12 +67,7 @@ void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLOR
     return;
   on_glow.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
   DrawTextIn(on_glow, text, font, ColorToArgb(glow_colour, 254), RectF{0, 0, layout.width, layout.height}, format);
-  for (Graphics* scaler : {&on_small, &on_glow}) {
-    scaler->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    scaler->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    scaler->SetCompositingQuality(Gdiplus::CompositingQualityAssumeLinear);
-    scaler->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-  }
+  for (Graphics* scaler : {&on_small, &on_glow}) SetGlowScaling(*scaler);
   on_small.DrawImageRectI(glow, 0, 0, small.GetImageWidth(), small.GetImageHeight());
   on_glow.Clear(0);
   on_glow.DrawImageRectI(small, 0, 0, width, height);

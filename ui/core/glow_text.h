@@ -17,6 +17,9 @@ int MeasureTextWidth(const Text& text, const Text& face, int size, int style);
 // Text in one solid colour.
 bool DrawTextIn(Graphics& graphics, const Text& text, const Font& font, Argb colour, const RectF& layout,
                 const StringFormat* format);
+// How the glow's halo is scaled down and up again: anti-aliased, high-quality bicubic,
+// compositing quality 4 and pixel offset mode 3 (pixel centres on whole coordinates).
+void SetGlowScaling(Graphics& graphics);
 // Glowing text: a blurred halo in the glow colour under the text. The blur factor and the
 // scaled sizes are at least 1.
 void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,

@@ -28,10 +28,10 @@ int WindowRegistry::Take(HWND window, SkinWindow* object) {
     number = Count();
   }
   WindowRecord& record = records_[number - 1];
-  // The caption strip stays with the record: a routine of the old one may still be running.
-  std::unique_ptr<UiElement> caption = std::move(record.caption);
+  // Emptied whole, the old window's caption strip included: its element number would point
+  // into the new window's table. The strip lives until now, not only until its window was
+  // released, because its click routine may release that window and still be returning.
   record = WindowRecord{};
-  record.caption = std::move(caption);
   record.window = window;
   record.object = object;
   WriteProperty(window, window_property::kRecordNumber, number);

@@ -6,18 +6,23 @@
 
 namespace {
 
-int CALLBACK MarkFontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+int CALLBACK MarkFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
 }
 
+// The family name is GBK: it is looked up in UTF-16, so that "微软雅黑" is found whatever
+// the system's ANSI code page is (an A call would read the bytes in that code page).
 bool FontInstalled(const Text& face) {
-  LOGFONTA font = {};
+  LOGFONTW font = {};
   font.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  int length = MultiByteToWideChar(kTextCodePage, 0, face.data(), static_cast<int>(face.size()), font.lfFaceName,
+                                   LF_FACESIZE - 1);
+  if (face.empty() || length <= 0) return false;
+  font.lfFaceName[length] = L'\0';
   HDC dc = GetDC(nullptr);
   bool found = false;
-  EnumFontFamiliesExA(dc, &font, MarkFontFound, reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExW(dc, &font, MarkFontFound, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, dc);
   return found;
 }

@@ -305,9 +305,15 @@ void SkinWindow::Release() {
   HWND window = window_;
   if (window) {
     // First cut every path into this object: window procedure, record number, timers.
-    if (class_name_.empty() && previous_proc_ &&
-        GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc))
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
+    // When another subclass sits above ours, the window procedure cannot be put back: our
+    // routine stays in the chain, and it finds the window's own procedure through
+    // "Fc_hProc", which must then stay.
+    bool unhooked = true;
+    if (class_name_.empty() && previous_proc_) {
+      unhooked = GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc);
+      if (unhooked) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
+    }
+    if (unhooked) RemoveProperty(window, window_property::kPreviousProc);
     RemoveProperty(window, window_property::kRecordNumber);
     DestroyShadow(window);  // a shadow never outlives its window's skin
     // The window's own cursor is destroyed below: the class must not keep showing it.
@@ -315,8 +321,7 @@ void SkinWindow::Release() {
       SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
     KillTimer(window, kFadeTimerId);
     StopRoutineTimers(window);
-    for (const char* name : {window_property::kIsSkinned, window_property::kPreviousProc,
-                             window_property::kLayered, window_property::kClipFrame, window_property::kClipCorner,
+    for (const char* name : {window_property::kIsSkinned, window_property::kLayered, window_property::kClipFrame, window_property::kClipCorner,
                              window_property::kBackground, window_property::kComposite, window_property::kFading,
                              window_property::kFadeSource, window_property::kFadeAlpha, window_property::kShown,
                              window_property::kShowEffectPlayed, window_property::kEmbedded,
