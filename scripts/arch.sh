@@ -7,6 +7,8 @@
 #
 # After sourcing: $root, $arch, $build, $toolchain, $wine_loader, $wine_arch. QUILLON_ARCH is
 # exported, so scripts started from here take the same decision without repeating it.
+# Building is a cross compile and works for either arch on any machine; a script that runs
+# Wine calls quillon_require_wine first, which refuses i686 where no 32-bit program runs.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Runs a 93-byte static i386 Linux program that only exits with 0. On a kernel without IA-32
@@ -35,10 +37,6 @@ arch=$QUILLON_ARCH
 
 case "$arch" in
   i686)
-    if ! quillon_runs_32bit; then
-      echo "quillon: QUILLON_ARCH=i686 cannot run here: this machine runs no 32-bit program (no IA-32 emulation); use QUILLON_ARCH=x86_64" >&2
-      exit 1
-    fi
     build=${QUILLON_BUILD_DIR:-$root/build}
     wine_loader=/usr/lib/wine/wine
     wine_arch=win32
@@ -54,3 +52,11 @@ case "$arch" in
     ;;
 esac
 toolchain=$root/cmake/toolchain-$arch-mingw.cmake
+
+# Stops a script that is about to run Wine when the chosen arch cannot run here.
+quillon_require_wine() {
+  if [ "$arch" = i686 ] && ! quillon_runs_32bit; then
+    echo "quillon: QUILLON_ARCH=i686 cannot run here: this machine runs no 32-bit program (no IA-32 emulation); use QUILLON_ARCH=x86_64" >&2
+    exit 1
+  fi
+}
