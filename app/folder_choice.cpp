@@ -8,6 +8,7 @@
 #include "app/entry_name.h"
 #include "app/paths.h"
 #include "app/payload.h"
+#include "app/shell_calls.h"
 
 namespace {
 
@@ -91,12 +92,12 @@ std::optional<std::wstring> BrowseForFolder(HWND owner) {
   browse.hwndOwner = owner;
   browse.lpszTitle = L"";
   browse.ulFlags = BIF_EDITBOX;
-  std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&browse));
+  std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(BrowseForFolderOnDemand(&browse));
   if (!chosen) return std::nullopt;
   // SHGetPathFromIDListW cuts a path longer than MAX_PATH: ask for the whole path, so a long
   // folder is refused by its real length instead of installing into a cut one.
   std::vector<wchar_t> path(kLongWidePath, L'\0');
-  if (!SHGetPathFromIDListEx(chosen.get(), path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
+  if (!PathFromItemListOnDemand(chosen.get(), path.data(), static_cast<DWORD>(path.size()))) {
     return std::nullopt;
   }
   std::wstring result(path.data());
