@@ -1,5 +1,7 @@
 #include "app/entry_name.h"
 
+#include <map>
+
 namespace gbk {
 
 bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
@@ -108,4 +110,64 @@ bool IsSafeEntryName(const std::string& name) {
       step_start = at + 1;
     }
   }
+}
+
+namespace {
+
+// GBK's lower-case letters that have an upper-case partner in GBK, as runs of second bytes
+// under one lead byte, with the distance to the partner.
+struct CaseRun {
+  unsigned char lead, first, last;
+  int to_upper;
+};
+constexpr CaseRun kGbkCaseRuns[] = {
+    {0xA2, 0xA1, 0xAA, +0x50},  // small Roman numerals i..x
+    {0xA3, 0xE1, 0xFA, -0x20},  // full-width a..z
+    {0xA6, 0xC1, 0xD8, -0x20},  // Greek
+    {0xA7, 0xD1, 0xF1, -0x30},  // Cyrillic
+};
+
+void AppendFolded(std::string& key, const std::string& name, std::size_t at, std::size_t next) {
+  if (next - at == 1) {
+    key += Upper(name[at]);
+    return;
+  }
+  auto lead = static_cast<unsigned char>(name[at]);
+  auto trail = static_cast<unsigned char>(name[at + 1]);
+  for (const CaseRun& run : kGbkCaseRuns) {
+    if (lead == run.lead && trail >= run.first && trail <= run.last) trail = static_cast<unsigned char>(trail + run.to_upper);
+  }
+  key += static_cast<char>(lead);
+  key += static_cast<char>(trail);
+}
+
+}  // namespace
+
+std::string EntryNameKey(const std::string& name) {
+  std::string key, step;
+  auto close_step = [&] {
+    step = TrimTrailingDotsAndBlanks(step);
+    if (!step.empty()) key += (key.empty() ? "" : "\\") + step;
+    step.clear();
+  };
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t next = gbk::NextCharOffset(name, at);
+    if (next - at == 1 && IsSeparator(name[at])) {
+      close_step();
+    } else {
+      AppendFolded(step, name, at, next);
+    }
+    at = next;
+  }
+  close_step();
+  return key;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> FindDuplicateEntryNames(const std::vector<std::string>& names) {
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    auto [place, added] = seen.emplace(EntryNameKey(names[index]), index);
+    if (!added) return std::make_pair(place->second, index);
+  }
+  return std::nullopt;
 }

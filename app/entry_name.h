@@ -6,7 +6,10 @@
 // Names and paths are GBK (code page 936) whatever the system's ANSI code page is, so
 // characters are found by GBK's own byte ranges, never by the system's lead-byte table.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gbk {
 
@@ -37,3 +40,13 @@ bool IsWellFormed(const std::string& text);
 // device (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$, also with an extension or
 // trailing dots and blanks). Both "/" and "\" separate steps.
 bool IsSafeEntryName(const std::string& name);
+
+// The name as Windows matches it against others in one folder tree: separators as "\",
+// steps that are empty or "." dropped, trailing dots and blanks of every step trimmed, and
+// letters in one case (ASCII, and GBK's full-width Latin, Greek, Cyrillic and Roman
+// numerals, which NTFS folds too). Two names with the same key write the same file.
+std::string EntryNameKey(const std::string& name);
+
+// The positions of the first two names in `names` with the same key (the second one's
+// position is the larger); nothing when every name writes its own file or folder.
+std::optional<std::pair<std::size_t, std::size_t>> FindDuplicateEntryNames(const std::vector<std::string>& names);

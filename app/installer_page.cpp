@@ -1,7 +1,9 @@
 #include "app/installer_page.h"
 
 #include "app/page_pictures.h"
+#include "app/paths.h"
 #include "app/terms_text.h"
+#include "ui/core/glow_text.h"
 
 namespace {
 
@@ -65,7 +67,28 @@ void InstallerPage::PlaceLogo() {
   objects_.page_panels[kLogoPanel].CreatePictureBox(HostWindow(), logo);
 }
 
-void InstallerPage::PlaceStatusLabel() {
+void InstallerPage::PlaceStatusLabel() { CreateStatusLabel(objects_.status_label, HostWindow()); }
+
+namespace {
+
+constexpr int kStatusSize = 22;
+constexpr int kSmallestStatusSize = 9;
+constexpr int kGlowMargin = 4;  // the glow's halo beside the first and last character
+
+FontSpec StatusFont(int size) {
+  FontSpec font;
+  font.family = "微软雅黑";
+  font.colour = 0xFFFFFF;
+  font.size = size;
+  font.style = 1;
+  font.glow = true;
+  font.glow_colour = 0xFF0000;
+  return font;
+}
+
+}  // namespace
+
+void CreateStatusLabel(Label& label, HWND host) {
   Label::Options status;
   status.x = 8;
   status.y = 120;
@@ -73,16 +96,22 @@ void InstallerPage::PlaceStatusLabel() {
   status.height = 32;
   status.text = "免费   轻巧   安全   可靠";
   status.alignment = 1;
-  objects_.status_label.Create(HostWindow(), status);
-  FontSpec slogan;
-  slogan.family = "微软雅黑";
-  slogan.colour = 0xFFFFFF;
-  slogan.size = 22;
-  slogan.style = 1;
-  slogan.glow = true;
-  slogan.glow_colour = 0xFF0000;
-  objects_.status_label.SetFont(slogan);
-  objects_.status_label.Redraw();
+  label.Create(host, status);
+  label.SetFont(StatusFont(kStatusSize));
+  label.Redraw();
+}
+
+void SetStatusLabelText(Label& label, const Text& text) {
+  // The completion text is wider than the 335-pixel line at the slogan's size: wrapped, its
+  // two lines were cut at the top and the bottom of the 32-pixel label.
+  const int room = label.Width() - 2 * kGlowMargin;
+  FontSpec font = StatusFont(kStatusSize);
+  font.family = label.GetFont().family;  // the family the label could make
+  while (font.size > kSmallestStatusSize && MeasureTextWidth(text, font.family, font.size, font.style) > room) {
+    --font.size;
+  }
+  label.SetFont(font);
+  label.SetCaption(text);
 }
 
 void InstallerPage::PlaceAgreeCheckBox() {
@@ -143,7 +172,8 @@ void InstallerPage::PlaceFolderField() {
   field.y = 9;
   field.width = 160;
   field.height = 18;
-  field.text = "D:\\";
+  // "D:\\" where that drive can take the install, the system's program folder otherwise.
+  field.text = DefaultInstallFolder();
   field.input_mode = 1;  // read-only
   objects_.folder_edit.Create(HostWindow(), field);
 }
@@ -191,7 +221,7 @@ Control* InstallerPage::ElementOf(PageElement element) const {
 
 Text InstallerPage::FolderText() const { return objects_.folder_edit.Content(); }
 void InstallerPage::SetFolderText(const Text& text) { objects_.folder_edit.SetContent(text); }
-void InstallerPage::SetStatusText(const Text& text) { objects_.status_label.SetCaption(text); }
+void InstallerPage::SetStatusText(const Text& text) { SetStatusLabelText(objects_.status_label, text); }
 bool InstallerPage::AgreeChecked() const { return objects_.agree_check_box.Checked() == 1; }
 
 void InstallerPage::SetDisabled(PageElement element, bool disabled) {

@@ -7,6 +7,12 @@
 #include "app/installer.h"
 #include "app/page_objects.h"
 
+// The page's status line on `host` as the page places it: the slogan, large, white, glowing.
+void CreateStatusLabel(Label& label, HWND host);
+// Shows `text` on the status line in one whole line: a text wider than the line at the
+// slogan's size is drawn smaller, so it is never wrapped into two lines the label cuts.
+void SetStatusLabelText(Label& label, const Text& text);
+
 class InstallerPage : public InstallPage {
  public:
   explicit InstallerPage(Installer& installer) : installer_(installer), objects_(installer.Objects()) {}

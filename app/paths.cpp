@@ -43,6 +43,62 @@ std::optional<std::wstring> WideFromGbk(const Text& text) {
   return wide;
 }
 
+std::optional<Text> GbkFromWide(const std::wstring& wide) {
+  if (wide.empty()) return Text();
+  int size = static_cast<int>(wide.size());
+  BOOL used_default = FALSE;
+  int length = WideCharToMultiByte(kTextCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr,
+                                   &used_default);
+  if (length <= 0 || used_default) return std::nullopt;
+  Text text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(kTextCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, nullptr,
+                      &used_default);
+  // Best-fit mapping is off, so a character without its own GBK form shows as the default
+  // character: the round trip must give the same wide text back.
+  if (used_default || WideFromGbk(text) != wide) return std::nullopt;
+  return text;
+}
+
+std::size_t CharCount(const Text& text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at = gbk::NextCharOffset(text, at)) ++count;
+  return count;
+}
+
+namespace {
+
+bool IsWritableFixedDrive(const std::wstring& root) {
+  if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED) return false;
+  DWORD flags = 0;
+  if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+  return (flags & FILE_READ_ONLY_VOLUME) == 0;
+}
+
+std::optional<Text> WithBackslash(const std::wstring& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::optional<Text> text = GbkFromWide(folder);
+  if (!text || text->empty()) return std::nullopt;
+  return EndsWithBackslash(*text) ? *text : *text + '\\';
+}
+
+std::wstring EnvironmentFolder(const wchar_t* name) {
+  wchar_t buffer[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+}  // namespace
+
+Text DefaultInstallFolder(const std::wstring& preferred_root) {
+  // A machine without a drive D: (or with a CD drive there) would fail only at the end of the
+  // install, with "cannot create the folder": start with a folder that can be written.
+  if (IsWritableFixedDrive(preferred_root)) return GbkFromWide(preferred_root).value_or("D:\\");
+  if (std::optional<Text> programs = WithBackslash(EnvironmentFolder(L"ProgramFiles"))) return *programs;
+  std::wstring system_drive = EnvironmentFolder(L"SystemDrive");
+  if (std::optional<Text> root = WithBackslash(system_drive)) return *root;
+  return GbkFromWide(preferred_root).value_or("D:\\");
+}
+
 std::wstring WidePath(const Text& path) {
   // A NUL inside would cut the name short: such a path names no file.
   if (path.find('\0') != Text::npos) return std::wstring();

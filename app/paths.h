@@ -18,6 +18,18 @@ Text JoinPath(const Text& folder, const Text& name);
 // `text` converted from code page 936; nothing when it is not valid GBK.
 std::optional<std::wstring> WideFromGbk(const Text& text);
 
+// `wide` converted to code page 936; nothing when a character has no GBK form. No best-fit
+// mapping: "D:\\Français" must not quietly become "D:\\Fran?ais" or "D:\\Francais", another folder.
+std::optional<Text> GbkFromWide(const std::wstring& wide);
+
+// Characters in a GBK text (a double-byte character counts once, as in its UTF-16 form).
+std::size_t CharCount(const Text& text);
+
+// The folder the page offers at start: `preferred_root` ("D:\\") when it is a fixed drive that
+// is not read-only, otherwise the system's program folder (%ProgramFiles%) with a backslash at
+// the end, otherwise the system drive's root.
+Text DefaultInstallFolder(const std::wstring& preferred_root = L"D:\\");
+
 // The wide form of a GBK path; empty when it does not convert (no file has that name).
 std::wstring WidePath(const Text& path);
 

@@ -239,6 +239,12 @@ std::optional<std::vector<Entry>> ReadEntries(const ArchiveView& view, const Tex
     if (!entry) return std::nullopt;
     entries.push_back(std::move(*entry));
   }
+  // Two entries whose names Windows takes for one file (the same name twice, or names that
+  // differ only in case or in trailing dots) would have two workers write one file at once,
+  // or a later entry replace an earlier one: the archive is refused before anything is written.
+  std::vector<std::string> names;
+  for (const Entry& entry : entries) names.push_back(entry.name);
+  if (FindDuplicateEntryNames(names)) return std::nullopt;
   return entries;
 }
 

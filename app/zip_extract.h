@@ -5,7 +5,7 @@
 #include "draw/text.h"
 
 enum ExtractResult : int {
-  kExtractFailed = 0,      // not a ZIP, an unsafe or non-GBK name, corrupt data, or a file not written
+  kExtractFailed = 0,      // not a ZIP, an unsafe, non-GBK or duplicate name, corrupt data, or a file not written
   kExtractDone = 1,        // every entry extracted and checked
   kExtractNoInput = -1,    // a path is empty or the archive file does not exist
 };
@@ -13,7 +13,7 @@ enum ExtractResult : int {
 // Extracts every entry of `archive` under `target`, creating the target folder with its
 // parents, replacing existing files (read-only or hidden ones too) and setting each file's
 // times from the archive. Entry names are checked before anything is written: one unsafe or
-// non-GBK name fails the whole archive. The archive is opened with read sharing only, so
+// non-GBK name, or two names that Windows takes for one file, fail the whole archive. The archive is opened with read sharing only, so
 // nothing can change it while it is read.
 int ExtractArchive(const Text& archive, const Text& target);
 

@@ -1,6 +1,7 @@
 // check_archive ARCHIVE: refuses, at build time, a product archive that the installer would
 // refuse on the user's machine: not a ZIP it accepts, an entry it cannot extract (encrypted,
-// or neither stored nor deflated), or an entry name that is unsafe or not GBK. Built natively
+// or neither stored nor deflated), an entry name that is unsafe or not GBK, or two names that
+// Windows takes for one file (differing only in case or trailing dots, or the same twice). Built natively
 // from the installer's own name check. Prints what is wrong and exits 1; exits 0 when fine.
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   while (end > 0 && zip.U32(end) != kEndOfDirectory) --end;
   if (zip.U32(end) != kEndOfDirectory) return Refuse(argv[1], "it has no end-of-directory record");
   std::size_t count = zip.U16(end + 10), at = zip.U32(end + 16);
+  std::vector<std::string> names;
   for (std::size_t index = 0; index < count; ++index) {
     if (!zip.Has(at, 46) || zip.U32(at) != kCentralHeader) return Refuse(argv[1], "its central directory is damaged");
     std::size_t name_size = zip.U16(at + 28), next = at + 46 + name_size + zip.U16(at + 30) + zip.U16(at + 32);
@@ -69,7 +71,12 @@ int main(int argc, char** argv) {
     if ((flags & 1) || (method != 0 && method != 8)) {
       return Refuse(argv[1], "entry \"" + Printable(name) + "\" is encrypted or neither stored nor deflated");
     }
+    names.push_back(name);
     at = next;
+  }
+  if (auto duplicate = FindDuplicateEntryNames(names)) {
+    return Refuse(argv[1], "entry names \"" + Printable(names[duplicate->first]) + "\" and \"" +
+                               Printable(names[duplicate->second]) + "\" name the same file on Windows");
   }
   return 0;
 }

@@ -72,7 +72,25 @@ def deflate(data):
     return c.compress(data) + c.flush()
 
 
+def name_key(name):
+    """The name as Windows matches it: one separator, no empty or "." steps, trailing dots
+    and blanks trimmed, one case."""
+    steps = (step.rstrip(". ") for step in name.replace("\\", "/").split("/"))
+    return "/".join(step.upper() for step in steps if step)
+
+
+def refuse_duplicates(entries):
+    """Two names that Windows takes for one file: the installer refuses such an archive."""
+    seen = {}
+    for name, _, _ in entries:
+        key = name_key(name)
+        if key in seen:
+            raise SystemExit(f"error: entry names {seen[key]!r} and {name!r} name the same file on Windows")
+        seen[key] = name
+
+
 def zip_bytes(entries, damage=None):
+    refuse_duplicates(entries)
     out = bytearray()
     central = bytearray()
     for name, data, attr in entries:

@@ -1,5 +1,6 @@
 // The toolkit's start-up: the window class of shadow windows and the default icon it
-// carries. This program has no icon 129, only "DEFAULT_ICON".
+// carries, and the work it leaves for later. This program has no icon 129, only
+// "DEFAULT_ICON".
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ TEST(StartToolkit, FallsBackToTheDefaultIconAtSixteenPixels) {
   ULONG_PTR token = GdiplusToken();
   StartToolkit(instance);  // a second start changes nothing
   EXPECT_EQ(GdiplusToken(), token);
+  StopToolkit();
+}
+
+TEST(StartToolkit, LeavesTheCheckMarkStripUncutUntilACheckBoxAsks) {
+  StartToolkit(GetModuleHandleA(nullptr));
+  EXPECT_EQ(Toolkit().marks_atlas.Count(), 0);
+  EXPECT_EQ(MarksAtlas().Count(), 6);
+  EXPECT_EQ(Toolkit().marks_atlas.Count(), 6);
   StopToolkit();
 }
 

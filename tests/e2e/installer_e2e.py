@@ -477,10 +477,11 @@ def close_while_installing(ctx):
 
 @step
 def install_failure(ctx):
-    """With a target that cannot be created the error box appears; no completion, no start,
+    """With an archive that cannot be written the error box appears; no completion, no start,
     exit code 1."""
-    ctx.machine.break_drive_d()
-    ctx.cleanup.append(ctx.machine.restore_drive_d)
+    # A folder where the archive goes: D: is there (a missing D: is a machine of its own,
+    # where the page starts in the program folder instead), but the archive cannot be written.
+    os.mkdir(os.path.join(ctx.machine.drive_d, "quill.zip"))
     installer, window, _ = start_page(ctx)
     before = set(ctx.desktop.windows())
     ctx.desktop.click(*INSTALL_BUTTON)
@@ -489,7 +490,6 @@ def install_failure(ctx):
     x, y, w, h = ctx.desktop.geometry(box)
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
     check(installer.wait_exit(20) == 1, "the failed install did not end with 1")
-    ctx.machine.restore_drive_d()
     check(not os.path.exists(os.path.join(ctx.machine.drive_d, "quillsuite")), "something was installed")
 
 

@@ -9,6 +9,7 @@
 
 #include "draw/brush.h"
 #include "draw/pen.h"
+#include "draw/system_library.h"
 #include "ui/controls/text_clipboard.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/window_registry.h"
@@ -24,6 +25,36 @@ bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 RoutineWord CharacterCode(const Text& character) {
   const auto first = static_cast<unsigned char>(character[0]);
   return character.size() == 2 ? (first << 8) | static_cast<unsigned char>(character[1]) : first;
+}
+
+// The input method's functions, loaded from System32 when an edit box first takes the focus:
+// a program whose edit boxes never get the focus does not load the input method at start.
+struct InputMethod {
+  decltype(&ImmGetContext) get_context = nullptr;
+  decltype(&ImmReleaseContext) release_context = nullptr;
+  decltype(&ImmGetCompositionWindow) get_composition_window = nullptr;
+  decltype(&ImmSetCompositionWindow) set_composition_window = nullptr;
+  bool ready() const { return get_context && release_context && get_composition_window && set_composition_window; }
+};
+
+template <class Function>
+void Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Loads the input method on the first call and keeps it for the process.
+const InputMethod& LoadInputMethod() {
+  static const InputMethod functions = [] {
+    InputMethod loaded;
+    if (HMODULE module = LoadSystemLibrary(L"imm32.dll")) {
+      Resolve(module, "ImmGetContext", loaded.get_context);
+      Resolve(module, "ImmReleaseContext", loaded.release_context);
+      Resolve(module, "ImmGetCompositionWindow", loaded.get_composition_window);
+      Resolve(module, "ImmSetCompositionWindow", loaded.set_composition_window);
+    }
+    return loaded;
+  }();
+  return functions;
 }
 
 }  // namespace
@@ -503,6 +534,7 @@ LRESULT EditBox::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPAR
   switch (message) {
     case WM_SETFOCUS:
       focused_ = true;
+      LoadInputMethod();  // composition can start from here on
       StartCaretBlink();
       Redraw();
       break;
@@ -589,18 +621,20 @@ void EditBox::EndDrag() {
 }
 
 void EditBox::PlaceCompositionWindow() {
+  const InputMethod& ime = LoadInputMethod();
+  if (!ime.ready()) return;
   const HWND host = GetHostWindow();
-  HIMC context = ImmGetContext(host);
+  HIMC context = ime.get_context(host);
   if (!context) return;
   COMPOSITIONFORM form = {};
-  const bool read = ImmGetCompositionWindow(context, &form) != FALSE;
+  const bool read = ime.get_composition_window(context, &form) != FALSE;
   if (!read || !(form.dwStyle & CFS_FORCE_POSITION)) {
     const POINT caret = CaretPoint();
     form.dwStyle = CFS_POINT;
     form.ptCurrentPos = {GetX() + caret.x, GetY() + caret.y};
-    ImmSetCompositionWindow(context, &form);
+    ime.set_composition_window(context, &form);
   }
-  ImmReleaseContext(host, context);
+  ime.release_context(host, context);
 }
 
 // ---- Timers and lifetime ----

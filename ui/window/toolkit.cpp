@@ -1,5 +1,6 @@
-// The toolkit start-up: GDI+, the default icon, the I-beam, the check-mark atlas and the
-// shadow window class; and the one helper that registers the toolkit's window classes.
+// The toolkit start-up: GDI+, the default icon, the I-beam and the shadow window class (the
+// check-mark atlas is cut when a check box first asks for it); and the one helper that
+// registers the toolkit's window classes.
 #include "ui/window/toolkit.h"
 
 #include "draw/gdiplus_api.h"
@@ -16,8 +17,10 @@ HICON LoadSmallIcon(HINSTANCE instance) {
 }
 
 
-void LoadMarksAtlas(SkinAtlas& atlas) {
-  if (atlas.Count() > 0) return;
+void LoadMarksAtlas(ToolkitState& state) {
+  if (state.marks_cut) return;
+  state.marks_cut = true;  // a strip that cannot be cut is not tried again at every paint
+  SkinAtlas& atlas = state.marks_atlas;
   ByteView strip = CheckMarksStrip();
   atlas.Load(ByteSet(strip.data, strip.data + strip.size));
 }
@@ -36,11 +39,15 @@ void StartToolkit(HINSTANCE instance) {
   ToolkitState& state = Toolkit();
   if (!state.default_icon) state.default_icon = LoadSmallIcon(instance);
   state.ibeam_cursor = LoadCursor(nullptr, IDC_IBEAM);
-  LoadMarksAtlas(state.marks_atlas);
   RegisterSkinClass(instance, kShadowClassName, ShadowWindowProc);
 }
 
-SkinAtlas& MarksAtlas() { return Toolkit().marks_atlas; }
+SkinAtlas& MarksAtlas() {
+  // Cut on first use, when a check box is first drawn: a program without a check box, or a
+  // window drawn before its first check box, never waits for the strip to be cut.
+  LoadMarksAtlas(Toolkit());
+  return Toolkit().marks_atlas;
+}
 
 void StopToolkit() {
   ToolkitState& state = Toolkit();

@@ -13,18 +13,20 @@ constexpr char kShadowClassName[] = "FCckyy";
 struct ToolkitState {
   HICON default_icon = nullptr;   // the small (16x16) application icon
   HCURSOR ibeam_cursor = nullptr; // the system I-beam, shared, never destroyed
-  SkinAtlas marks_atlas;          // the check-box strip cut into its six pieces
+  SkinAtlas marks_atlas;          // the check-box strip cut into its six pieces, on first use
+  bool marks_cut = false;         // the strip has been cut (or found uncuttable)
 };
 
 // The toolkit's module state; empty until StartToolkit.
 ToolkitState& Toolkit();
 
 // The process-wide check-box atlas: pieces 1 large mark, 2 hot box, 3 mark, 4 small mark,
-// 5 normal box, 6 disabled box. Empty until StartToolkit.
+// 5 normal box, 6 disabled box. The strip is cut on the first call.
 SkinAtlas& MarksAtlas();
 
-// Starts GDI+ if no UI object has yet, loads the default icon, the I-beam cursor and the
-// check-mark atlas and registers the shadow window class. Safe to call more than once.
+// Starts GDI+ if no UI object has yet, loads the default icon and the I-beam cursor and
+// registers the shadow window class (the check-mark atlas waits for MarksAtlas). Safe to
+// call more than once.
 void StartToolkit(HINSTANCE instance);
 
 // Frees what StartToolkit loaded. Called by the exit routine.

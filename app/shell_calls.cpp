@@ -1,0 +1,48 @@
+#include "app/shell_calls.h"
+
+#include <shellapi.h>
+
+#include "draw/system_library.h"
+
+namespace {
+
+struct ShellFunctions {
+  decltype(&SHBrowseForFolderW) browse = nullptr;
+  decltype(&SHGetPathFromIDListEx) path_from_list = nullptr;
+  decltype(&ShellExecuteW) execute = nullptr;
+};
+
+template <class Function>
+void Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Loaded on the first call and kept for the process.
+const ShellFunctions& ShellDll() {
+  static const ShellFunctions functions = [] {
+    ShellFunctions loaded;
+    if (HMODULE module = LoadSystemLibrary(L"shell32.dll")) {
+      Resolve(module, "SHBrowseForFolderW", loaded.browse);
+      Resolve(module, "SHGetPathFromIDListEx", loaded.path_from_list);
+      Resolve(module, "ShellExecuteW", loaded.execute);
+    }
+    return loaded;
+  }();
+  return functions;
+}
+
+}  // namespace
+
+PIDLIST_ABSOLUTE BrowseForFolderOnDemand(BROWSEINFOW* browse) {
+  return ShellDll().browse ? ShellDll().browse(browse) : nullptr;
+}
+
+BOOL PathFromItemListOnDemand(PCIDLIST_ABSOLUTE list, wchar_t* path, DWORD length) {
+  return ShellDll().path_from_list ? ShellDll().path_from_list(list, path, length, GPFIDL_DEFAULT) : FALSE;
+}
+
+bool ShellOpenOnDemand(const wchar_t* file, int show) {
+  if (!ShellDll().execute) return false;
+  // Success is a value above 32.
+  return reinterpret_cast<INT_PTR>(ShellDll().execute(nullptr, nullptr, file, nullptr, L"", show)) > 32;
+}
