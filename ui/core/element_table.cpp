@@ -3,7 +3,7 @@
 
 void TrackedElements::Forget(int number) {
   if (number <= 0) return;
-  for (int* tracked : {&hot, &previous_hot, &focused, &captured})
+  for (int* tracked : {&hot, &previous_hot, &focused, &captured, &default_element, &cancel_element, &space_element})
     if (*tracked == number) *tracked = 0;
 }
 
@@ -44,6 +44,7 @@ void ElementTable::Clear() {
 }
 
 void ElementTable::ForgetReleased() {
-  for (int* number : {&tracked.hot, &tracked.previous_hot, &tracked.focused, &tracked.captured})
+  for (int* number : {&tracked.hot, &tracked.previous_hot, &tracked.focused, &tracked.captured,
+                      &tracked.default_element, &tracked.cancel_element, &tracked.space_element})
     if (*number != 0 && !Find(*number)) *number = 0;
 }

@@ -4,7 +4,9 @@
 // presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
+#include "ui/core/keyboard_state.h"
 #include "ui/core/window_title.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/shadow_window.h"
 #include "ui/window/window_effects.h"
@@ -362,7 +364,7 @@ LRESULT SkinWindow::OnKey(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   if (Routine routine = GetEventRoutine(static_cast<int>(kind))) {
     if (RoutineCall(routine, {ToWord(window), Word(wparam), ModifierKeys()}) == 0) return 0;
   }
-  if (key_up && wparam == VK_TAB) FocusNext();
+  if (OnNavigationKey(message, wparam, lparam)) return 0;  // Tab, Space, Enter, Esc (keyboard_navigation.cpp)
   if (Tracked().focused > 0 && SendElementMessage(Tracked().focused, window, message, wparam, lparam) == 0) return 0;
   return DefaultProcessing(window, message, wparam, lparam);
 }
@@ -429,6 +431,12 @@ LRESULT SkinWindow::OnCustomMessage(HWND window, UINT message, WPARAM wparam, LP
       return Tracked().focused;
     case kMsgNeedsRecompose:
       lifecycle_.needs_recompose = true;
+      return 0;
+    case kMsgCheckFocus:
+      KeepFocusOnFitElement();
+      return 0;
+    case kMsgPressElement:
+      PressElement(static_cast<int>(wparam));
       return 0;
   }
   (void)window;
@@ -650,6 +658,21 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       if (lparam == 0) OnAccelerator(window, message, wparam, lparam);
       break;
+    // The keyboard's focus cue and the screen reader's object (keyboard_navigation.cpp,
+    // accessibility.cpp).
+    case WM_CHANGEUISTATE:
+      if (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) break;  // a child asks its parent
+      SendMessageA(window, WM_UPDATEUISTATE, wparam, 0);
+      return 0;
+    case WM_UPDATEUISTATE:
+      OnUpdateUiState(wparam);
+      break;
+    case WM_GETOBJECT: {
+      bool answered = false;
+      LRESULT answer = AnswerGetObject(window, wparam, lparam, &answered);
+      if (answered) return answer;
+      break;
+    }
   }
   return DefaultProcessing(window, message, wparam, lparam);
 }
