@@ -70,7 +70,9 @@ class AccessibleReader {
  public:
   // The client object of `window`; Ok() is false when it has none.
   explicit AccessibleReader(HWND window) {
-    result_ = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    // __uuidof: mingw's import library gives IID_IAccessible as data of oleacc.dll, which a
+    // plain reference reads wrong.
+    result_ = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          reinterpret_cast<void**>(object_.Out()));
   }
   bool Ok() const { return SUCCEEDED(result_) && object_; }
