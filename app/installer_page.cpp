@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "app/terms_text.h"
 #include "ui/core/glow_text.h"
+#include "ui/core/keyboard_state.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ void InstallerPage::BuildPage(HWND) {
   PlaceFolderField();
   PlacePanelButton(kChangeFolderButton, "更改目录", {235, 8, 80, 20}, &InstallProcedure::OnChangeFolderClick);
   PlaceProgressBar();
+  // Enter installs and Esc asks whether to leave; the keyboard starts on "安装".
+  SetCancelElement(HostWindow(), objects_.page_buttons[kExitButton].GetIndex());
+  SetDefaultElement(HostWindow(), objects_.page_buttons[kInstallButton].GetIndex());
 }
 
 Routine InstallerPage::ProcedureRoutine(ProcedureAction action) {

@@ -7,6 +7,8 @@
 #include "draw/image.h"
 #include "draw/pen.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/keyboard_state.h"
+#include "ui/window/accessibility.h"
 
 namespace {
 
@@ -339,7 +341,10 @@ void Button::Paint(int reason) {
   if (!buffer) return;
   {
     BufferCanvas canvas(*buffer);
-    if (canvas.ready()) DrawButtonFace(canvas.graphics(), buffer->width(), buffer->height(), Face(hot, pressed));
+    if (canvas.ready()) {
+      DrawButtonFace(canvas.graphics(), buffer->width(), buffer->height(), Face(hot, pressed));
+      DrawFocusCue(canvas.graphics(), buffer->width(), buffer->height());
+    }
   }
   if (reason != kPaintBufferOnly) Present();
 }
@@ -348,8 +353,24 @@ Buffer Button::RenderFace(bool hot) {
   Buffer face = CreateFaceBuffer();
   if (!face) return face;
   BufferCanvas canvas(face);
-  if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.width(), face.height(), Face(hot, false));
+  if (canvas.ready()) {
+    DrawButtonFace(canvas.graphics(), face.width(), face.height(), Face(hot, false));
+    DrawFocusCue(canvas.graphics(), face.width(), face.height());
+  }
   return face;
+}
+
+void Button::DrawFocusCue(Graphics& graphics, int width, int height) const {
+  // The keyboard's focus cue, a one-pixel ring inside the face: only once the keyboard was
+  // used in the window, as the system's own buttons do.
+  if (width < 6 || height < 6 || !HasFocus() || !FocusCueShown(GetHostWindow())) return;
+  if (style_ == ButtonStyle::kFlat) {
+    Shape(graphics, 2, 2, width - 5, height - 5, 3).Outline(kBlack, 200);
+    return;
+  }
+  Pen pen;
+  if (pen.CreatePen1(ColorToArgb(kBlack, 200), 1.0f))
+    graphics.DrawRectangle(pen, 1.0f, 1.0f, static_cast<float>(width - 3), static_cast<float>(height - 3));
 }
 
 void Button::FadeTo(bool hot) {
@@ -376,6 +397,13 @@ int Button::Disabled(std::optional<int> value) {
 
 LRESULT Button::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      LRESULT result = OnElementMessage(window, message, wparam, lparam);
+      StopAnimation(0);  // a face fading in was drawn with the old focus
+      Paint(kPaintAndPresent);  // the focus cue comes or goes
+      return result;
+    }
     case WM_KEYUP:
       // A disabled or hidden button ignores Space.
       if (wparam == VK_SPACE && !GetDisabledFlag() && GetVisibleFlag()) FireEvent(EventKind::kClick, {GetIndex()});

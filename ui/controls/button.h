@@ -71,6 +71,13 @@ class Button : public Control {
   // Disabling stops the fades; a disabled button always shows its disabled face.
   int Disabled(std::optional<int> value = std::nullopt) override;
   bool IsHot() const { return hot_; }
+  // A text link (the image look without a picture) or a push button.
+  // A button without a caption is named by its tip (the message box's close button).
+  ElementFacts Facts() const override {
+    ElementFacts facts{style_ == ButtonStyle::kImage && picture_.empty() ? ElementRole::kLink : ElementRole::kPushButton};
+    if (GetText().value_or(Text()).empty() && !tip_.empty()) facts.name = tip_;
+    return facts;
+  }
   const Tooltip& GetTooltip() const { return tooltip_; }
 
  protected:
@@ -83,6 +90,7 @@ class Button : public Control {
   ButtonFace Face(bool hot, bool pressed) const;
   void FadeTo(bool hot);
   void FollowTool();
+  void DrawFocusCue(Graphics& graphics, int width, int height) const;
 
   ButtonStyle style_ = ButtonStyle::kFlat;
   bool framed_ = false;

@@ -8,6 +8,8 @@
 #include "draw/path.h"
 #include "draw/pen.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/keyboard_state.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/toolkit.h"
 
 int MarkAnimation::Start(bool checked) {
@@ -195,6 +197,7 @@ int CheckBox::Checked(std::optional<int> value) {
   bool changed = checked != GetValue();
   SetValue(checked);
   if (IsCreated()) ShowValue(kPaintAndPresent);
+  if (changed) NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_STATECHANGE);
   if (changed) RoutineCall(Routine(on_change_), {GetIndex(), checked});
   return checked;
 }
@@ -202,6 +205,7 @@ int CheckBox::Checked(std::optional<int> value) {
 void CheckBox::Toggle() {
   SetValue(1 - GetValue());
   ShowValue(1);
+  NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_STATECHANGE);
   RoutineCall(Routine(on_change_), {GetIndex(), GetValue()});
 }
 
@@ -388,7 +392,8 @@ void CheckBox::DrawCaption(Graphics& graphics, int x, int w, int h) {
   std::optional<COLORREF> colour;
   if (GetDisabledFlag()) colour = 0x808080;
   DrawControlText(graphics, Caption(), GetFont(), layout, format, colour);
-  if (!show_focus_ || !HasFocus()) return;
+  // The dotted focus rectangle shows only once the keyboard was used in the window.
+  if (!show_focus_ || !HasFocus() || !FocusCueShown(GetHostWindow())) return;
   Font font;
   RectF measured{};
   if (!font.CreateFromFamilyName(GetFont().family, static_cast<float>(GetFont().size), GetFont().style)) return;

@@ -68,6 +68,11 @@ class CheckBox : public Control {
   // Without a value: 0 or 1. With one: stores 0 or 1 and shows it (animated plain look:
   // the mark sequence runs again).
   int Checked(std::optional<int> value = std::nullopt);
+  ElementFacts Facts() const override {
+    ElementFacts facts{ElementRole::kCheckButton};
+    facts.checked = GetValue() != 0;
+    return facts;
+  }
   // Runs with (element number, value) after every change of the value, by the mouse or by
   // Checked: callers follow the box through it, never through the press.
   void SetOnChange(Routine routine) { on_change_ = std::move(routine); }

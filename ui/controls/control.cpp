@@ -6,6 +6,8 @@
 #include "draw/font.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/glow_text.h"
+#include "ui/core/keyboard_state.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/skin_window.h"
 #include "ui/core/window_registry.h"
 
@@ -374,6 +376,8 @@ int Control::Disabled(std::optional<int> value) {
   SetDisabledFlag(*value != 0);
   if (ElementRecord* entry = Entry()) entry->disabled = *value != 0;
   Paint(kPaintAndPresent);
+  NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_STATECHANGE);
+  if (*value) FocusMayHaveGone(GetHostWindow(), GetIndex());  // a disabled element never keeps the focus
   return GetDisabledFlag();
 }
 

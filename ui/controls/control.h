@@ -247,6 +247,7 @@ class Label : public Control {
   };
   int Create(HWND host, const Options& options);
   void Paint(int reason) override;
+  ElementFacts Facts() const override { return {ElementRole::kStaticText}; }
 
  protected:
   void OnDestroyed() override;

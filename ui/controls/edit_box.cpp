@@ -13,6 +13,7 @@
 #include "ui/controls/text_clipboard.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/window_registry.h"
+#include "ui/window/accessibility.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ void EditBox::ApplyChange(const EditChange& change) {
 }
 
 void EditBox::RunChangeRoutine() {
+  NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_VALUECHANGE);  // a reader follows the text
   // A routine that sets the text again does not run itself again.
   if (in_change_routine_ || !on_change_) return;
   in_change_routine_ = true;

@@ -96,6 +96,13 @@ class EditBox : public Control {
   void SetCharFilter(Routine routine) { char_filter_ = std::move(routine); }
   void SetSelectionColours(std::optional<COLORREF> colour, std::optional<int> alpha, bool redraw = false);
   bool IsMultiLine() const { return text_.MultiLine(); }
+  // A password's text is never handed to a reader.
+  ElementFacts Facts() const override {
+    ElementFacts facts{ElementRole::kEditableText};
+    if (text_.Mode() != EditMode::kPassword) facts.value = Content();
+    facts.read_only = text_.ReadOnly();
+    return facts;
+  }
   // Set by every insertion or deletion since creation.
   bool Modified() const { return modified_; }
   void RefreshLayout();

@@ -30,6 +30,8 @@ class PictureBox : public Control {
 
   void SetPicture(const ByteSet& picture, std::optional<Placement> placement = std::nullopt, bool redraw = false);
   const ByteSet& GetPicture() const { return picture_; }
+  // A picture is a graphic; a box without one is a plain panel a reader skips.
+  ElementFacts Facts() const override { return {picture_.empty() ? ElementRole::kNone : ElementRole::kGraphic}; }
   int AddFrame(const ByteSet& picture);
   void ClearFrames();
   // 0 when the panel is not created or has no frames; intervals below 1000 ms become 1000.

@@ -10,6 +10,7 @@
 #include "draw/pen.h"
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/window/accessibility.h"
 
 extern "C" {
 extern const std::uint8_t GlintPng1[], GlintPng1_end[];
@@ -164,6 +165,7 @@ int ProgressBar::Position(std::optional<int> value) {
   if (!value || *value == value_) return value_;
   value_ = *value;
   Paint(kPaintAndPresent);
+  NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_VALUECHANGE);
   RoutineCall(Routine(on_change_), {GetIndex(), value_});
   return value_;
 }

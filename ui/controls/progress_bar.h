@@ -50,6 +50,12 @@ class ProgressBar : public Control {
   int Position(std::optional<int> value = std::nullopt);
   int GetMaximum() const { return maximum_; }
   int GetMinimum() const { return minimum_; }
+  // The value a reader announces: the percentage shown, as "N%".
+  ElementFacts Facts() const override {
+    ElementFacts facts{ElementRole::kProgressBar};
+    facts.value = std::to_string(ProgressPercent(value_, maximum_)) + "%";
+    return facts;
+  }
   void SetOnChange(Routine routine) { on_change_ = std::move(routine); }
 
   UINT_PTR GlintTimerId() const { return glint_timer_; }

@@ -3,7 +3,8 @@
 
 void TrackedElements::Forget(int number) {
   if (number <= 0) return;
-  for (int* tracked : {&hot, &previous_hot, &focused, &captured, &left_pressed, &right_pressed})
+  for (int* tracked : {&hot, &previous_hot, &focused, &captured, &left_pressed, &right_pressed,
+                       &default_element, &cancel_element, &space_element})
     if (*tracked == number) *tracked = 0;
 }
 
@@ -45,6 +46,7 @@ void ElementTable::Clear() {
 
 void ElementTable::ForgetReleased() {
   for (int* number : {&tracked.hot, &tracked.previous_hot, &tracked.focused, &tracked.captured,
-                      &tracked.left_pressed, &tracked.right_pressed})
+                      &tracked.left_pressed, &tracked.right_pressed,
+                      &tracked.default_element, &tracked.cancel_element, &tracked.space_element})
     if (*number != 0 && !Find(*number)) *number = 0;
 }

@@ -43,6 +43,7 @@ struct ElementRecord {
   int corner_word = 0;  // creation word 2: corner size of the clip for children
   std::vector<std::pair<int, Text>> texts;
   ElementRoutines routines;
+  int tab_order = 0;  // Tab's order key; 0 = the element's own number (creation order)
 };
 
 // Element numbers a window follows; 0 = none.
@@ -53,6 +54,10 @@ struct TrackedElements {
   int captured = 0;      // receives every mouse message while a button is held
   int left_pressed = 0;  // took the left press now held: it gets the release
   int right_pressed = 0; // took the right press now held: it gets the release
+  int default_element = 0;  // Enter presses it when the focus is on no button
+  int cancel_element = 0;   // Esc presses it; 0 = Esc closes the window
+  int space_element = 0;    // the element that had the focus when Space went down
+  bool focus_cue_shown = false;  // the keyboard was used in the window (UISF_HIDEFOCUS clear)
 
   // Clears every number that points to `number`.
   void Forget(int number);

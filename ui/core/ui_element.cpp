@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "draw/gdiplus_api.h"
+#include "ui/core/keyboard_state.h"
 #include "ui/core/window_registry.h"
 
 UiElement::UiElement() { EnsureGdiplusStarted(); }
@@ -98,6 +99,7 @@ int UiElement::ApplyVisibility(int visible, std::optional<int> set, std::optiona
     }
   }
   Paint(redraw && *redraw == 0 ? kPaintBufferOnly : kPaintAndPresent);
+  if (!visible) FocusMayHaveGone(host_window_, index_);  // a hidden element never keeps the focus
   return visible_;
 }
 

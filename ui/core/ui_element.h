@@ -13,6 +13,7 @@
 
 #include "draw/state_image.h"
 #include "draw/text.h"
+#include "ui/core/element_facts.h"
 #include "ui/core/routine.h"
 
 // The event kinds, the index into the element's routines.
@@ -68,6 +69,8 @@ class UiElement {
   virtual void OnScrollPosition(int position);
   // Runs before HandleMessage; 1 swallows the message.
   virtual int PreviewMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // What the element is for the keyboard and a screen reader; the base is nothing.
+  virtual ElementFacts Facts() const { return {}; }
 
   void SetValue(int value) { value_ = value; }
   int GetValue() const { return value_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/font.h"
+#include "ui/core/keyboard_state.h"
 #include "ui/msgbox/msgbox_pictures.h"
 #include "ui/window/skin_atlas.h"
 
@@ -231,6 +232,7 @@ void SkinMessageBox::Build(HWND window) {
   BuildMessage(width, height);
   BuildButtons();
   if (show_check_) BuildCheckBox();
+  SetUpKeys();
   if (countdown_ > 0) StartCountdown(window);
   window_.SetOnDestroy([this](RoutineArgs) -> RoutineWord {
     OnDestroyed();
@@ -320,6 +322,22 @@ void SkinMessageBox::BuildButtons() {
     button.skin = button_skin_.IsLoaded() ? &button_skin_ : nullptr;
     buttons_[i].CreateFlat(box_window_, button);
   }
+}
+
+void SkinMessageBox::SetUpKeys() {
+  // Tab visits the buttons left to right, then the check box, then the close button. Enter
+  // presses the first button, as the system's box does; Esc its cancel button, or the close
+  // button in a layout without one. The focus starts on the first button.
+  int order = 1, cancel = close_button_.GetIndex();
+  for (int i = 0; i < 3; ++i) {
+    if (buttons_[i].GetIndex() == 0) continue;
+    SetTabOrder(box_window_, buttons_[i].GetIndex(), order++);
+    if (ButtonResult(style_, i + 1) == kBoxCancel) cancel = buttons_[i].GetIndex();
+  }
+  if (show_check_) SetTabOrder(box_window_, check_box_.GetIndex(), order++);
+  SetTabOrder(box_window_, close_button_.GetIndex(), order);
+  SetCancelElement(box_window_, cancel);
+  SetDefaultElement(box_window_, buttons_[0].GetIndex());
 }
 
 void SkinMessageBox::BuildCheckBox() {

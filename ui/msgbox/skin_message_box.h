@@ -117,6 +117,7 @@ class SkinMessageBox {
   void BuildMessage(int width, int height);
   void BuildButtons();
   void BuildCheckBox();
+  void SetUpKeys();
   void StartCountdown(HWND window);
   void OnButton(int number);
   void CloseBox();

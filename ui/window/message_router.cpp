@@ -4,7 +4,9 @@
 // presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
+#include "ui/core/keyboard_state.h"
 #include "ui/core/window_title.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/shadow_window.h"
 #include "ui/window/window_effects.h"
@@ -506,7 +508,7 @@ LRESULT SkinWindow::OnKey(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   if (Routine routine = GetEventRoutine(static_cast<int>(kind))) {
     if (RoutineCall(routine, {ToWord(window), Word(wparam), ModifierKeys()}) == 0) return 0;
   }
-  if (key_up && wparam == VK_TAB) FocusNext();
+  if (OnNavigationKey(message, wparam, lparam)) return 0;  // Tab, Space, Enter, Esc (keyboard_navigation.cpp)
   if (Tracked().focused > 0 && SendElementMessage(Tracked().focused, window, message, wparam, lparam) == 0) return 0;
   return DefaultProcessing(window, message, wparam, lparam);
 }
@@ -573,6 +575,12 @@ LRESULT SkinWindow::OnCustomMessage(HWND window, UINT message, WPARAM wparam, LP
       return Tracked().focused;
     case kMsgNeedsRecompose:
       lifecycle_.needs_recompose = true;
+      return 0;
+    case kMsgCheckFocus:
+      KeepFocusOnFitElement();
+      return 0;
+    case kMsgPressElement:
+      PressElement(static_cast<int>(wparam));
       return 0;
   }
   (void)window;
@@ -815,6 +823,21 @@ std::optional<LRESULT> SkinWindow::OnKeyboardMessage(HWND window, UINT message, 
     case WM_KEYUP:
     case WM_SYSKEYUP:
       return OnKey(window, message, wparam, lparam, true);
+    // The keyboard's focus cue and the screen reader's object (keyboard_navigation.cpp,
+    // accessibility.cpp).
+    case WM_CHANGEUISTATE:
+      if (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) break;  // a child asks its parent
+      SendMessageA(window, WM_UPDATEUISTATE, wparam, 0);
+      return 0;
+    case WM_UPDATEUISTATE:
+      OnUpdateUiState(wparam);
+      break;
+    case WM_GETOBJECT: {
+      bool answered = false;
+      LRESULT answer = AnswerGetObject(window, wparam, lparam, &answered);
+      if (answered) return answer;
+      break;
+    }
   }
   return std::nullopt;
 }

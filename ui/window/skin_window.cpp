@@ -2,6 +2,8 @@
 // background settings, decorations, cursors and focus moves. Painting is elsewhere.
 #include "ui/window/skin_window.h"
 
+#include "ui/window/accessibility.h"
+
 #include <algorithm>
 
 namespace {
@@ -402,6 +404,7 @@ void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
   if (old > 0 && old_entry && (!notify_old_only_if_focusable || old_entry->focusable))
     SendElementMessage(old, window_, WM_KILLFOCUS, 0, 0);
   SendElementMessage(number, window_, WM_SETFOCUS, 1, 0);
+  NotifyAccessibleFocus(window_, number);
 }
 
 int SkinWindow::SetFocusElement(int number) {
@@ -413,21 +416,7 @@ int SkinWindow::SetFocusElement(int number) {
 }
 
 int SkinWindow::FocusNext() {
-  WindowRecord* record = OwnRecord();
-  if (!record) return 0;
-  auto can_focus = [record](int number) {
-    const ElementRecord* entry = record->elements.Find(number);
-    if (!entry || !entry->focusable || !entry->effective_visible || entry->disabled) return false;
-    const ElementRecord* parent = record->elements.Find(entry->parent);
-    return !(parent && parent->disabled);
-  };
-  int count = record->elements.Count();
-  for (int step = 1; step <= count; ++step) {
-    int number = (std::max(Tracked().focused, 0) + step - 1) % count + 1;
-    if (number != Tracked().focused && can_focus(number)) {
-      SetFocusTo(number, false);
-      return 1;
-    }
-  }
-  return 0;
+  // In Tab order (keyboard_navigation.cpp), which is creation order unless elements were
+  // given tab-order keys.
+  return MoveFocus(false) ? 1 : 0;
 }

@@ -385,6 +385,19 @@ class SkinWindow : public UiElement {
   void CopyCacheTo(HDC dc);
   void SetFocusTo(int number, bool notify_old_only_if_focusable);
 
+  // --- the keyboard (keyboard_navigation.cpp) ---
+  // Tab, Shift+Tab, Space, Enter and Esc on WM_KEYDOWN / WM_KEYUP; true when the key was
+  // taken and must go no further. Any key going down shows the focus cue.
+  bool OnNavigationKey(UINT message, WPARAM key, LPARAM lparam);
+  // Moves the focus to the next (or previous) element in Tab order; false when it stays.
+  bool MoveFocus(bool backwards);
+  // A focused element that was disabled or hidden hands the focus on.
+  void KeepFocusOnFitElement();
+  void ShowFocusCue();
+  void OnUpdateUiState(WPARAM wparam);
+  // Does what a click on the element does; false when there is no such element.
+  bool PressElement(int number);
+
   // Which flags of a redraw apply (Redraw and its named forms).
   enum RedrawStep : unsigned { kRepaintElements = 1, kPresentResult = 2 };
   void RedrawLayers(unsigned steps);
