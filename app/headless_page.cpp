@@ -27,7 +27,6 @@ HeadlessPage::~HeadlessPage() {
 void HeadlessPage::SetStatusText(const Text& text) { LogLine("status: " + text); }
 
 void HeadlessPage::ShowMessage(const Text& text, const Text& title, MessageIcon) {
-  Text line = title.empty() ? text : title + ": " + text;
-  SayOnStderr(line);
-  LogLine("message: " + line);
+  // The log has the step's own line already (a failure is logged where it happens).
+  SayOnStderr(title.empty() ? text : title + ": " + text);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The page of a silent install (/S): the same install procedure runs against it, but nothing
 // is ever shown. Its host is a message-only window, which carries the install timer and
-// receives posted messages but is never on the screen; messages meant for a box go to the
-// log and to stderr instead.
+// receives posted messages but is never on the screen; messages meant for a box go to
+// stderr instead.
 #include <windows.h>
 
 #include "app/install_page.h"

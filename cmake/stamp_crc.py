@@ -3,6 +3,9 @@
 
 The sum covers every byte of the exe except the four bytes of the PE optional header's
 CheckSum field, where it is stored (the loader does not check that field for a program).
+First a short trailer is appended after the last section, where the loader reads nothing:
+a download cut short by a few bytes still starts, and the sum finds it. (A file cut into its
+sections is refused by the system's loader before any of its code runs.)
 The installer computes the same sum at start to find a damaged or truncated file. The same
 exe always gets the same sum, so the build stays reproducible; stamping twice changes
 nothing.
@@ -10,6 +13,8 @@ nothing.
 import struct
 import sys
 import zlib
+
+TRAILER = b"QuillonSetupEnd\0"
 
 
 def checksum_field(data):
@@ -30,11 +35,12 @@ def main():
         raise SystemExit("usage: stamp_crc.py EXE")
     path = sys.argv[1]
     data = bytearray(open(path, "rb").read())
+    if not data.endswith(TRAILER):
+        data += TRAILER
     field = checksum_field(data)
     struct.pack_into("<I", data, field, crc_without_field(data, field))
-    with open(path, "r+b") as exe:
-        exe.seek(field)
-        exe.write(data[field:field + 4])
+    with open(path, "wb") as exe:
+        exe.write(data)
 
 
 if __name__ == "__main__":
