@@ -40,6 +40,7 @@ SkinOptions MainWindowOptions() {
 }
 
 constexpr char kPromptTitle[] = "提示";
+constexpr char kUsageTitle[] = "命令行用法";
 constexpr char kDamagedText[] = "安装包已损坏，请重新下载";
 constexpr int kErrorIcon = 16;
 constexpr int kInformationIcon = 64;
@@ -164,7 +165,7 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   }
   if (command.usage) {
     if (silent_) return kExitDone;
-    ShowBoxAndExit(instance, UsageText(), kAppWindowCaption, kInformationIcon, kExitDone);
+    ShowBoxAndExit(instance, UsageText(), kUsageTitle, kInformationIcon, kExitDone);
   }
   if (command.log_path) OpenInstallLog(*command.log_path);
   LogStart(command.arguments);
