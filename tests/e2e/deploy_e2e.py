@@ -19,7 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installer_e2e import (WINDOW_TITLE, Context, Machine, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
+from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Context, Machine, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
                            payload_files)
 
 SILENT_FOLDER = "quillon 安装 测试/第二 层"   # below drive D:, blanks and Chinese characters
@@ -212,6 +212,26 @@ def bad_command_lines(ctx):
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
     check(wait_exit(process, 20) == 2, "the box's button did not end the installer with 2")
     nothing_written(ctx, before, "/X with the page")
+
+
+@step
+def page_folder(ctx):
+    """/D= without /S sets the page's folder: "安装" installs there and starts the product."""
+    folder_unix = os.path.join(ctx.machine.drive_d, "页面 目录")
+    ctx.cleanup.append(lambda: shutil.rmtree(folder_unix, ignore_errors=True))
+    process = start(ctx, ["/D=D:\\页面 目录"])
+    ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=60)
+    ctx.desktop.settled_screen()
+    ctx.desktop.click(*INSTALL_BUTTON)
+    check(wait_exit(process, 120) == 0, "the install from the page did not end with 0")
+    stamp = os.path.join(folder_unix, "quillsuite", "quill.started")
+    deadline = time.time() + 20
+    while time.time() < deadline and not os.path.exists(stamp):
+        time.sleep(0.2)
+    ctx.machine.stop_product()
+    check(os.path.exists(stamp), "the installed program was not started")
+    os.remove(stamp)
+    check_installed(ctx, folder_unix, "D:\\页面 目录", ctx.args.payload)
 
 
 @step
