@@ -34,4 +34,7 @@ class InstallPage {
 
   // Shows a modal message box in the page's own look, with one "确定" button.
   virtual void ShowMessage(const Text& text, const Text& title, MessageIcon icon) = 0;
+
+  // Whether the installed program is started once the install is done (not by /S).
+  virtual bool StartsProgramWhenDone() const { return true; }
 };

@@ -1,8 +1,14 @@
 #include "app/installer.h"
 
+#include <cstdio>
+
 #include "app/app_window.h"
+#include "app/headless_page.h"
+#include "app/install_log.h"
 #include "app/lifecycle.h"
 #include "app/page_pictures.h"
+#include "app/paths.h"
+#include "app/payload_names.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -33,13 +39,69 @@ SkinOptions MainWindowOptions() {
   return options;
 }
 
+constexpr char kPromptTitle[] = "提示";
+constexpr char kUsageTitle[] = "命令行用法";
+constexpr char kDamagedText[] = "安装包已损坏，请重新下载";
+constexpr int kErrorIcon = 16;
+constexpr int kInformationIcon = 64;
+
+// The page as the procedure sees it: every call goes to the real page, and a failure box
+// also says when the log asked for could not be opened.
+class LogNotingPage : public InstallPage {
+ public:
+  explicit LogNotingPage(InstallPage& page) : page_(page) {}
+  Text FolderText() const override { return page_.FolderText(); }
+  void SetFolderText(const Text& text) override { page_.SetFolderText(text); }
+  void SetStatusText(const Text& text) override { page_.SetStatusText(text); }
+  bool AgreeChecked() const override { return page_.AgreeChecked(); }
+  void SetDisabled(PageElement element, bool disabled) override { page_.SetDisabled(element, disabled); }
+  void SetVisible(PageElement element, bool visible) override { page_.SetVisible(element, visible); }
+  int ProgressPosition() const override { return page_.ProgressPosition(); }
+  void SetProgressPosition(int position) override { page_.SetProgressPosition(position); }
+  HWND HostWindow() const override { return page_.HostWindow(); }
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
+    page_.ShowMessage(icon == MessageIcon::Error ? text + LogOpenFailure() : text, title, icon);
+  }
+  bool StartsProgramWhenDone() const override { return page_.StartsProgramWhenDone(); }
+
+ private:
+  InstallPage& page_;
+};
+
+// The longest /D= folder under which every file of the product still has a name shorter
+// than MAX_PATH: the folder, a backslash, the longest entry name and the terminating NUL.
+std::size_t MaxFolderLength() {
+  std::size_t longest = sizeof(kArchiveName) - 1;
+  for (const Text& name : PayloadEntryNames()) {
+    std::size_t length = WidePath(name).size();
+    if (length > longest) longest = length;
+  }
+  return longest + 2 < MAX_PATH ? MAX_PATH - 2 - longest : 0;
+}
+
+void LogIntegrity(const IntegrityResult& result) {
+  char line[96];
+  if (result.intact) {
+    std::snprintf(line, sizeof(line), "integrity: intact (CRC-32 %08lX)", static_cast<unsigned long>(result.computed));
+  } else if (result.error != 0) {
+    LogFailure("integrity: the installer's file cannot be read", result.error);
+    return;
+  } else {
+    std::snprintf(line, sizeof(line), "integrity: damaged (stored CRC-32 %08lX, computed %08lX)",
+                  static_cast<unsigned long>(result.stored), static_cast<unsigned long>(result.computed));
+  }
+  LogLine(line);
+}
+
 }  // namespace
 
 void Installer::OnWindowCreated(HWND window) {
   objects_->main_window.CreateOn(window, MainWindowOptions());
-  InstallPage* page = build_page_ ? build_page_(*this, window) : nullptr;
-  if (!page) return;
-  procedure_ = std::make_unique<InstallProcedure>(*page, install_timer_, objects_->install_folder);
+  InstallPage* built = build_page_ ? build_page_(*this, window) : nullptr;
+  if (!built) return;
+  if (start_folder_) built->SetFolderText(*start_folder_);
+  page_wrapper_ = std::make_unique<LogNotingPage>(*built);
+  procedure_ = std::make_unique<InstallProcedure>(*page_wrapper_, install_timer_, objects_->install_folder);
   install_timer_.Attach(window, [this] { procedure_->OnInstallTick(); });
 }
 
@@ -48,9 +110,111 @@ int Installer::Main(HINSTANCE instance) {
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
   HWND window = CreateAppWindow(instance, Toolkit().default_icon, [this](HWND created) { OnWindowCreated(created); });
-  if (window) RunAppMessageLoop();
+  if (window) RunPageLoop();
   RunExitRoutine();
   return 0;
+}
+
+InstallProcedure* Installer::Procedure() {
+  if (integrity_pending_) SettleIntegrity();
+  return damaged_ ? nullptr : procedure_.get();
+}
+
+void Installer::SettleIntegrity() {
+  integrity_pending_ = false;
+  const IntegrityResult& result = integrity_.Wait();
+  LogIntegrity(result);
+  if (result.intact) return;
+  damaged_ = true;
+  if (silent_) EndProcess(kExitDamaged);  // no box with /S: the log line says it
+  MessageBoxOptions options;
+  options.style = kErrorIcon;
+  options.title = kPromptTitle;
+  ShowMessageBox(objects_ ? objects_->main_window.Handle() : nullptr, kDamagedText, options);
+  EndProcess(kExitDamaged);
+}
+
+void Installer::RunPageLoop() {
+  // Until the check of the file is done, the loop also wakes when its worker ends, so a
+  // damaged file is reported at once, not only on the first click.
+  while (integrity_pending_) {
+    HANDLE done = integrity_.Done();
+    DWORD woke = done ? MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) : WAIT_OBJECT_0;
+    if (woke == WAIT_OBJECT_0) {
+      SettleIntegrity();
+      break;
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  RunAppMessageLoop();
+}
+
+int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
+  CommandLine command = ParseCommandLine(command_line, MaxFolderLength());
+  silent_ = command.silent;
+  if (command.Bad()) {
+    Text text = "命令行参数无效：" + GbkForDisplay(command.bad_argument);
+    SayOnStderr(text);
+    if (silent_) return kExitBadCommandLine;
+    ShowBoxAndExit(instance, text + "\n\n" + UsageText(), kPromptTitle, kErrorIcon, kExitBadCommandLine);
+  }
+  if (command.usage) {
+    if (silent_) return kExitDone;
+    ShowBoxAndExit(instance, UsageText(), kUsageTitle, kInformationIcon, kExitDone);
+  }
+  if (command.log_path) OpenInstallLog(*command.log_path);
+  LogStart(command.arguments);
+  if (!single_instance_.Acquire()) {
+    LogFailure("another installer of the product is running", ERROR_ALREADY_EXISTS);
+    if (!silent_) SingleInstance::BringOtherToFront();
+    return kExitAlreadyRunning;
+  }
+  integrity_.Start(OwnFilePath());
+  integrity_pending_ = true;
+  if (silent_) {
+    SettleIntegrity();
+    RunSilent(command.folder.value_or(Text(kDefaultFolder)));
+  }
+  start_folder_ = command.folder;
+  return Main(instance);
+}
+
+void Installer::ShowBoxAndExit(HINSTANCE instance, const Text& text, const Text& title, int icon, int code) {
+  ConstructGlobals();
+  SetExitRoutine([this] { OnExit(); });
+  StartToolkit(instance);
+  MessageBoxOptions options;
+  options.style = icon;
+  options.title = title;
+  ShowMessageBox(nullptr, text, options);
+  EndProcess(code);
+}
+
+void Installer::RunSilent(const Text& folder) {
+  // The same procedure as the page's, against a page that shows nothing.
+  HeadlessPage& page = globals_.Make<HeadlessPage>(folder);
+  Text& install_folder = globals_.Make<Text>();
+  SetExitRoutine([this] {
+    install_timer_.SetPeriod(0);
+    procedure_.reset();
+    globals_.DestroyAll();
+  });
+  if (!page.HostWindow()) {
+    LogFailure("the silent install's message window cannot be made", GetLastError());
+    EndProcess(kExitInstallFailed);
+  }
+  procedure_ = std::make_unique<InstallProcedure>(page, install_timer_, install_folder);
+  install_timer_.Attach(page.HostWindow(), [this] { procedure_->OnInstallTick(); });
+  procedure_->OnInstallClick();
+  // The procedure ends the process when the install is done or has failed.
+  if (procedure_->Installing()) RunAppMessageLoop();
+  LogFailure("the install ended without a result", GetLastError());
+  EndProcess(kExitInstallFailed);
 }
 
 void Installer::OnExit() {

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/form_timer.h"
 #include "app/install_page.h"
 #include "app/install_procedure.h"
+#include "app/integrity.h"
 #include "app/ordered_lifetime.h"
 #include "app/page_objects.h"
+#include "app/single_instance.h"
 
 class Installer {
  public:
@@ -27,8 +30,15 @@ class Installer {
   // The program's entry: start-up, window, message loop. Returns 0 when the loop ends.
   int Main(HINSTANCE instance);
 
-  // The page's routines; nullptr until the page is built.
-  InstallProcedure* Procedure() { return procedure_.get(); }
+  // The program's entry with its command line (as GetCommandLineW gives it): picks the mode,
+  // takes the product's mutex, checks the installer's file, then runs the page (Main) or the
+  // silent install. Returns or ends the process with one of the ExitCode values.
+  int Run(HINSTANCE instance, const std::wstring& command_line);
+
+  // The page's routines; nullptr until the page is built. While the check of the
+  // installer's file still runs, this waits for it: nothing the page starts may write before
+  // the file is known to be whole (a damaged one ends the process with its box).
+  InstallProcedure* Procedure();
 
   // The program's global objects, destroyed by OnExit in the order they were made.
   OrderedLifetime& Globals() { return globals_; }
@@ -42,6 +52,21 @@ class Installer {
  private:
   void ConstructGlobals();
   void OnWindowCreated(HWND window);
+  // Shows `text` in the skinned box with no page behind it and ends with `code`.
+  [[noreturn]] void ShowBoxAndExit(HINSTANCE instance, const Text& text, const Text& title, int icon, int code);
+  [[noreturn]] void RunSilent(const Text& folder);
+  // The page's message loop; it also watches the check of the installer's file.
+  void RunPageLoop();
+  // Takes the check's result once; a damaged file ends the process with 3.
+  void SettleIntegrity();
+
+  std::optional<Text> start_folder_;  // /D=, shown in the folder field
+  bool silent_ = false;
+  IntegrityCheck integrity_;
+  bool integrity_pending_ = false;
+  bool damaged_ = false;
+  SingleInstance single_instance_;
+  std::unique_ptr<InstallPage> page_wrapper_;
 
   PageBuilder build_page_;
   OrderedLifetime globals_;

@@ -25,5 +25,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     page.BuildPage(window);
     return &page;
   });
-  return installer.Main(instance);
+  return installer.Run(instance, GetCommandLineW());
 }

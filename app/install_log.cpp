@@ -1,0 +1,116 @@
+#include "app/install_log.h"
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/file_handle.h"
+#include "app/paths.h"
+#include "app/payload_names.h"
+
+namespace {
+
+// Namespace-scope, constructed before main: the install's worker may log too, and function
+// statics are not initialised thread-safely in this program.
+FileHandle log_file;
+std::wstring failed_path;
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+  }
+  return text;
+}
+
+// GBK to UTF-16; a byte that is not GBK is shown as U+FFFD rather than dropping the line.
+std::wstring Wide(const Text& text) {
+  if (std::optional<std::wstring> wide = WideFromGbk(text)) return *wide;
+  int size = MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+
+}  // namespace
+
+bool OpenInstallLog(const std::wstring& path) {
+  log_file = FileHandle(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (log_file.valid()) return true;
+  DWORD error = GetLastError();
+  failed_path = path;
+  SayOnStderr(GbkForDisplay(L"QuillonSetup: cannot open the log " + path + L": " + std::to_wstring(error) + L" " +
+                          SystemErrorText(error)));
+  return false;
+}
+
+Text LogOpenFailure() {
+  return failed_path.empty() ? Text() : "\n安装日志无法打开：" + GbkForDisplay(failed_path);
+}
+
+std::string LogTimestamp(const SYSTEMTIME& time) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u.%03u ", time.wYear, time.wMonth, time.wDay,
+                time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  return stamp;
+}
+
+void LogWideLine(const std::wstring& text) {
+  if (!log_file.valid()) return;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::string line = LogTimestamp(now) + Utf8(text) + "\r\n";
+  DWORD written = 0;
+  WriteFile(log_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void LogLine(const Text& text) {
+  if (log_file.valid()) LogWideLine(Wide(text));
+}
+
+std::wstring SystemErrorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring(L"(no system text)");
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return text;
+}
+
+void LogStart(const std::wstring& arguments) { LogWideLine(L"start: arguments [" + arguments + L"]"); }
+
+void LogFolder(const Text& folder) { LogLine("folder: " + folder); }
+
+void LogArchiveWritten(const Text& archive, std::size_t size) {
+  LogLine("archive written: " + archive + " (" + std::to_string(size) + " bytes)");
+}
+
+void LogExtractedEntries(const Text& folder) {
+  if (!log_file.valid()) return;
+  for (const Text& name : PayloadEntryNames()) LogLine("extracted: " + JoinPath(folder, name));
+}
+
+void LogRegistryValues(const Text& key, const std::vector<RegistryText>& values) {
+  for (const RegistryText& value : values) {
+    LogLine("registry value: HKEY_LOCAL_MACHINE\\" + key + "\\" + value.name + " = " + value.value);
+  }
+}
+
+void LogSuccess() { LogLine("end: success"); }
+
+void LogFailure(const Text& cause, DWORD error) {
+  LogWideLine(L"end: failure, error " + std::to_wstring(error) + L" (" + SystemErrorText(error) + L"): " + Wide(cause));
+}
+
+void SayOnStderr(const Text& text) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!error || error == INVALID_HANDLE_VALUE) return;
+  std::string line = Utf8(Wide(text)) + "\n";
+  DWORD written = 0;
+  WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
