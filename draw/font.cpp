@@ -4,13 +4,6 @@
 
 #include "draw/native_handles.h"
 
-namespace {
-
-// Families tried, in order, when the asked-for family is not installed.
-const wchar_t* const kFallbackFamilies[] = {L"微软雅黑", L"宋体"};
-
-}  // namespace
-
 // ---- FontCollection ----
 
 Status FontCollection::DestroyNative(void* handle) {
@@ -170,14 +163,11 @@ bool Font::CreateDefaultGuiFont() {
 }
 
 bool Font::CreateFromWideName(const WideText& name, float size, int style, Unit unit) {
+  // The family is looked up by name, then among the installed families (Wine's GDI+ lists
+  // substitutes it does not find by name). A face that is not there makes no font: the
+  // caller decides on a fallback (Control::SetFont does).
   FontFamily family;
-  bool found = family.CreateFontFamilyFromNameW(BytesFromWide(name));
-  for (const wchar_t* fallback : kFallbackFamilies) {
-    if (!found) found = family.CreateFontFamilyFromNameW(BytesFromWide(fallback));
-  }
-  if (!found) found = family.GetGenericFontFamilySansSerif();
-  if (!found) found = family.GetFirstInstalled();
-  if (!found) {
+  if (!family.CreateFontFamilyFromNameW(BytesFromWide(name))) {
     Delete();
     return Check(family.GetLastStatus());
   }

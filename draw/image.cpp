@@ -589,9 +589,11 @@ bool Bitmap::RotateToBitmap(float angle, Bitmap& target, std::optional<Argb> bac
   matrix.TranslateMatrix((width - source_width) / 2, (height - source_height) / 2, kPrepend);
   graphics.SetTransform(matrix);
   bool drawn = graphics.DrawImageRect(*this, 0, 0, source_width, source_height);
+  // The draw's own status: the reset and the delete below overwrite the graphics' status.
+  Status draw_status = graphics.GetLastStatus();
   graphics.ResetTransform();
   graphics.Delete();
-  if (!drawn) return Check(graphics.GetLastStatus());
+  if (!drawn) return Check(draw_status == Gdiplus::Ok ? Gdiplus::GenericError : draw_status);
   target = std::move(rotated);
   return Check(Gdiplus::Ok);
 }

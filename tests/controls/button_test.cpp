@@ -3,6 +3,9 @@
 
 #include "host_fixture.h"
 #include "ui/controls/button.h"
+#include "draw/image.h"
+#include "draw/graphics.h"
+#include "ui/core/routine.h"
 
 namespace {
 
@@ -82,6 +85,86 @@ TEST_F(ButtonTest, DisablingStopsTheFades) {
   button.Disabled(1);
   EXPECT_EQ(button.AnimationCount(), 0u);
   EXPECT_EQ(button.AnimationTimerId(), 0u);
+}
+
+// A solid PNG of one colour, saved by GDI+ itself.
+ByteSet SolidPicture(Argb colour, int width = 20, int height = 12) {
+  Bitmap bitmap;
+  Graphics graphics;
+  if (!bitmap.CreateBitmap(width, height) || !graphics.CreateFromImage(bitmap)) return {};
+  graphics.Clear(colour);
+  graphics.Delete();
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+// A second create of any style on a created button returns its index and changes nothing
+// of its face.
+TEST_F(ButtonFaces, ASecondCreateChangesNothing) {
+  struct Case {
+    const char* name;
+    int (*first)(Button&, HWND);
+    int (*second)(Button&, HWND);
+  } cases[] = {
+      {"image, then flat",
+       [](Button& b, HWND h) {
+         Button::Options o;
+         o.text = "链接", o.width = 80, o.picture = SolidPicture(0xFFFF0000), o.highlight = false;
+         return b.CreateImage(h, o);
+       },
+       [](Button& b, HWND h) { Button::Options o; o.text = "链接"; return b.CreateFlat(h, o); }},
+      {"four-state, then four-state with other pictures",
+       [](Button& b, HWND h) { Button::Options o; o.normal = SolidPicture(0xFFFF0000); return b.CreateFourState(h, o); },
+       [](Button& b, HWND h) { Button::Options o; o.normal = SolidPicture(0xFF0000FF); return b.CreateFourState(h, o); }},
+  };
+  for (const auto& c : cases) {
+    Button button;
+    int index = c.first(button, host_);
+    ASSERT_GT(index, 0) << c.name;
+    std::vector<BufferPixel> face = FaceFor(button, 9);
+    EXPECT_EQ(c.second(button, host_), index) << c.name;
+    EXPECT_EQ(FaceFor(button, 9), face) << c.name;
+    button.Destroy();
+  }
+}
+
+// A fade on a control that gets hidden ends with its timer, and a hidden control starts none:
+// the routine timer count returns to where it started.
+TEST_F(ButtonTest, AHiddenControlRunsNoFade) {
+  struct Case {
+    const char* name;
+    bool hover_first;              // a fade runs before the control is hidden
+    bool hide_parent;              // hidden through its parent, else by itself
+    UINT after;                    // then this message reaches the hidden button (0: none)
+  };
+  const Case cases[] = {
+      {"hidden during a fade", true, false, 0},
+      {"parent hidden during a fade", true, true, 0},
+      {"a leave on a hidden button", false, false, WM_MOUSELEAVE},
+      {"a hover on a button hidden by its parent", false, true, WM_MOUSEHOVER},
+  };
+  for (const Case& c : cases) {
+    Label parent;
+    Label::Options panel;
+    panel.width = 200, panel.height = 100;
+    int parent_index = parent.Create(host_, panel);
+    Button button;
+    Button::Options options;
+    options.parent = parent_index;
+    int index = button.CreateFlat(host_, options);
+    int timers_before = RoutineTimerCount(host_);
+    if (c.hover_first) {
+      SendElementMessage(index, host_, WM_MOUSEHOVER, 0, 0);
+      ASSERT_NE(button.AnimationTimerId(), 0u) << c.name;
+    }
+    if (c.hide_parent) parent.Visible(0);
+    else button.Visible(0);
+    if (c.after) SendElementMessage(index, host_, c.after, 0, 0);
+    EXPECT_EQ(button.AnimationTimerId(), 0u) << c.name;
+    EXPECT_EQ(button.AnimationCount(), 0u) << c.name;
+    EXPECT_EQ(RoutineTimerCount(host_), timers_before) << c.name;
+    button.Destroy();
+    parent.Destroy();
+  }
 }
 
 TEST_F(ButtonTest, AnEmptyTipTextCreatesNoTooltipWindow) {

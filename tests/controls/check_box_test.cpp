@@ -84,7 +84,7 @@ TEST_F(CheckBoxTest, TheBoxAndInstallStayInStep) {
       {"a click", [](CheckBoxTest& t) { t.Click(20, 20); }, 0},
       {"press on the box, release outside", [](CheckBoxTest& t) { t.Press(20, 20), t.Release(150, 120); }, 1},
       {"press outside, release on the box", [](CheckBoxTest& t) { t.Press(150, 120), t.Release(20, 20); }, 1},
-      {"a fast double click", [](CheckBoxTest& t) { t.DoubleClick(20, 20); }, 0},
+      {"a fast double click: two toggles", [](CheckBoxTest& t) { t.DoubleClick(20, 20); }, 1},
       {"Checked(1, set) twice", [](CheckBoxTest& t) { t.box_.Checked(1), t.box_.Checked(1); }, 1},
       {"two clicks", [](CheckBoxTest& t) { t.Click(20, 20), t.MoveTo(150, 120), t.Click(20, 20); }, 1},
   };
@@ -96,6 +96,76 @@ TEST_F(CheckBoxTest, TheBoxAndInstallStayInStep) {
     EXPECT_EQ(install_.Disabled(), box_.Checked() ? 0 : 1) << sequence.name;
     EXPECT_LE(RoutineTimerCount(host_), 1) << sequence.name;
   }
+}
+
+// What the system sends to a CS_DBLCLKS window for one click, for two clicks 100 ms apart
+// (within the double-click time: the second press arrives as WM_LBUTTONDBLCLK), and for two
+// clicks further apart than that; the count of toggles the box makes.
+TEST_F(CheckBoxTest, EveryPressOnTheBoxTogglesOnItsRelease) {
+  struct Case {
+    const char* name;
+    std::vector<UINT> messages;
+    int toggles;
+  };
+  const Case cases[] = {
+      {"a click", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 1},
+      {"two clicks 100 ms apart (a double click)", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}, 2},
+      {"two slow clicks", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}, 2},
+  };
+  for (const Case& c : cases) {
+    int toggles = 0;
+    box_.SetOnChange([&](RoutineArgs) { return ++toggles, 1; });
+    for (UINT message : c.messages) {
+      MoveTo(20, 20);
+      SendMessageA(host_, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(20, 20));
+    }
+    EXPECT_EQ(toggles, c.toggles) << c.name;
+  }
+}
+
+// A picture box's tooltip rectangle follows it when the pointer enters it.
+TEST_F(CheckBoxTest, APictureBoxTooltipFollowsTheBoxOnHover) {
+  CheckBox pictured;
+  CheckBox::Options options;
+  options.x = 100, options.y = 60, options.tip = "记住选择";
+  int index = pictured.CreateWithPictures(host_, options);
+  ASSERT_TRUE(pictured.GetTooltip().GetTipWindow());
+  RECT before = pictured.GetTooltip().GetToolRect(index);
+  EXPECT_TRUE(IsRectEmpty(&before));
+  SendElementMessage(index, host_, WM_MOUSEHOVER, 0, 0);
+  RECT after = pictured.GetTooltip().GetToolRect(index);
+  EXPECT_EQ(after.left, 100);
+  EXPECT_EQ(after.top, 60);
+  EXPECT_EQ(after.right, 180);
+  EXPECT_EQ(after.bottom, 85);
+}
+
+// The rightmost column with dark ink in a buffer, -1 without any.
+int RightmostInk(const Buffer& buffer) {
+  for (int x = buffer.width() - 1; x >= 0; --x)
+    for (int y = 0; y < buffer.height(); ++y) {
+      BufferPixel p = buffer.PixelAt(x, y);
+      if ((p >> 24) > 128 && (p & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && ((p >> 16) & 0xFF) < 100) return x;
+    }
+  return -1;
+}
+
+// The caption's layout starts at x + pw - 3 (18 with the 21-pixel box piece): its ink sits
+// 18 pixels right of the same text in a label at 0.
+TEST_F(CheckBoxTest, TheCaptionStartsAtThePieceWidthLessThree) {
+  CheckBox plain;
+  CheckBox::Options options;
+  options.x = 10, options.y = 100, options.text = "条款";
+  int index = plain.CreateCheckBox(host_, options);
+  FinishAnimations(plain);
+  Label label;
+  Label::Options text;
+  text.x = 10, text.y = 140, text.width = 80, text.height = 26, text.text = "条款";
+  int label_index = label.Create(host_, text);
+  ASSERT_TRUE(BufferOf(index) && BufferOf(label_index));
+  int label_ink = RightmostInk(*BufferOf(label_index));
+  ASSERT_GT(label_ink, 0);
+  EXPECT_EQ(RightmostInk(*BufferOf(index)), label_ink + 18);
 }
 
 TEST_F(CheckBoxTest, ADisabledBoxDoesNotToggle) {

@@ -264,3 +264,129 @@ TEST_F(ControlTest, CodePageWindowTitlesAreGbkWhateverTheAnsiCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A container element that records what its children report with 1181.
+class RecordingContainer : public Control {
+ public:
+  int Create(HWND host) {
+    ElementOptions options;
+    options.x = 20, options.y = 30, options.width = 200, options.height = 150;
+    options.kind = kKindContainer;
+    return CreateElement(host, options);
+  }
+  std::vector<RECT> reported;
+
+ protected:
+  LRESULT OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == kMsgChildMoved)
+      reported.push_back(lparam ? *reinterpret_cast<const RECT*>(lparam) : RECT{-1, -1, -1, -1});
+    return OnElementMessage(window, message, wparam, lparam);
+  }
+};
+
+bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+// WM_MOVE with every how and a rectangle, the rectangle queries 1154 and 1158, and 1181 to
+// a container with the child's local rectangle.
+TEST_F(ControlTest, TheElementProtocolMovesAndAnswers) {
+  RecordingContainer container;
+  int parent = container.Create(host_);
+  ASSERT_GT(parent, 0);
+  Label label;
+  Label::Options options;
+  options.parent = parent, options.x = 5, options.y = 6, options.width = 40, options.height = 20, options.text = "文";
+  int index = label.Create(host_, options);
+  ASSERT_EQ(container.reported.size(), 1u) << "told of the new child";
+  EXPECT_TRUE(SameRect(container.reported.back(), RECT{5, 6, 45, 26}));
+  struct Case {
+    WPARAM how;
+    RECT to;
+  } cases[] = {{1, {7, 8, 57, 38}}, {2, {9, 10, 49, 30}}, {4, {11, 12, 41, 32}}, {0, {3, 4, 43, 24}}};
+  for (const Case& c : cases) {
+    RECT to = c.to;
+    SendElementMessage(index, host_, WM_MOVE, c.how, reinterpret_cast<LPARAM>(&to));
+    EXPECT_TRUE(SameRect(label.GetLocalRect(), c.to)) << "how " << c.how;
+    const RECT* local = reinterpret_cast<const RECT*>(SendElementMessage(index, host_, kMsgGetLocalRect, 0, 0));
+    ASSERT_TRUE(local) << "how " << c.how;
+    EXPECT_TRUE(SameRect(*local, c.to)) << "how " << c.how;
+    const RECT* host = reinterpret_cast<const RECT*>(SendElementMessage(index, host_, kMsgGetHostRect, 0, 0));
+    ASSERT_TRUE(host) << "how " << c.how;
+    EXPECT_TRUE(SameRect(*host, RECT{c.to.left + 20, c.to.top + 30, c.to.right + 20, c.to.bottom + 30})) << "how " << c.how;
+    const ElementRecord* entry = FindElement(host_, index);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(SameRect(entry->rect, *host)) << "how " << c.how;
+  }
+  container.reported.clear();
+  label.Move(15, 16, 30, 10);
+  ASSERT_EQ(container.reported.size(), 1u);
+  EXPECT_TRUE(SameRect(container.reported.back(), RECT{15, 16, 45, 26}));
+}
+
+}  // namespace
+
+namespace {
+
+// The number of dark pixels in element `number`'s buffer.
+int DarkPixels(const HostFixture& host, int number) {
+  const Buffer* buffer = host.BufferOf(number);
+  int count = 0;
+  for (int y = 0; buffer && y < buffer->height(); ++y)
+    for (int x = 0; x < buffer->width(); ++x)
+      if ((buffer->PixelAt(x, y) >> 24) > 128 && (buffer->PixelAt(x, y) & 0xFF) < 100) ++count;
+  return count;
+}
+
+// A label whose family is not installed still draws: SetFont falls back to a family that is.
+TEST_F(ControlTest, ALabelWithAMissingFamilyStillDraws) {
+  Label label;
+  Label::Options options;
+  options.width = 120, options.height = 24, options.text = "安装目录";
+  int index = label.Create(host_, options);
+  FontSpec font = label.GetFont();
+  font.family = "No Such Family";
+  label.SetFont(font);
+  EXPECT_NE(label.GetFont().family, "No Such Family");
+  label.Redraw();
+  EXPECT_GT(DarkPixels(*this, index), 20);
+}
+
+// An ellipsis only trims: the trimmed label's ink lies on the same rows as the ink of the
+// same label without the ellipsis, whose line is whole (no cut top).
+TEST_F(ControlTest, AnEllipsisLabelShowsItsLineWhole) {
+  struct Case {
+    const char* text;
+    int width, height;
+  } cases[] = {{"很长很长的一段文字被截断", 110, 20}, {"很长很长的一段文字被截断", 60, 16}, {"Quillon Setup", 50, 18}};
+  for (const Case& c : cases) {
+    Label trimmed, whole;
+    Label::Options options;
+    options.width = c.width, options.height = c.height, options.text = c.text, options.ellipsis = true;
+    options.y = 10;
+    int trimmed_index = trimmed.Create(host_, options);
+    options.ellipsis = false, options.y = 40, options.width = 300;  // wide enough for one line
+    int whole_index = whole.Create(host_, options);
+    auto rows = [&](int number) {
+      const Buffer* buffer = BufferOf(number);
+      int top = -1, bottom = -1;
+      for (int y = 0; buffer && y < buffer->height(); ++y)
+        for (int x = 0; x < buffer->width(); ++x)
+          if ((buffer->PixelAt(x, y) >> 24) > 128) {
+            if (top < 0) top = y;
+            bottom = y;
+          }
+      return std::make_pair(top, bottom);
+    };
+    auto trimmed_rows = rows(trimmed_index), whole_rows = rows(whole_index);
+    EXPECT_GE(whole_rows.first, 0) << c.text;
+    // The same top row (nothing cut off above); the bottom may differ by the one row a
+    // glyph that the ellipsis replaced reached below the others.
+    EXPECT_EQ(trimmed_rows.first, whole_rows.first) << c.text << " " << c.width;
+    EXPECT_NEAR(trimmed_rows.second, whole_rows.second, 1) << c.text << " " << c.width;
+    trimmed.Destroy();
+    whole.Destroy();
+  }
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/image.h"
+#include "draw/state_image.h"
 #include "host_fixture.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/text_clipboard.h"
@@ -181,6 +183,79 @@ TEST_F(EditBoxTest, NavigationAndDeletionKeys) {
     EXPECT_EQ(box.Model().Caret(), c.caret) << "step " << step;
     ++step;
   }
+}
+
+// An input-method character still waiting for its batch goes in before a typed character,
+// a key or a click acts: the text and the caret are as if it had been inserted at once.
+TEST_F(EditBoxTest, InputMethodTextGoesInBeforeWhatFollowsIt) {
+  struct Case {
+    const char* what;
+    void (*then)(EditBoxTest&);
+    Text text;
+    std::size_t caret;
+  } cases[] = {
+      {"a typed character", [](EditBoxTest& t) { t.Char('a'); }, "x" + kZhong + "a", 4},
+      {"Backspace", [](EditBoxTest& t) { t.Key(VK_BACK); }, "x", 1},
+      {"Left", [](EditBoxTest& t) { t.Key(VK_LEFT); }, "x" + kZhong, 1},
+      {"a click at the start", [](EditBoxTest& t) { t.Click(12, 20); }, "x" + kZhong, 0},
+  };
+  for (const auto& c : cases) {
+    EditBox box;
+    Focused(box, Single("x"));
+    Key(VK_END);
+    SendMessageA(host_, WM_IME_CHAR, 0xD6D0, 1);  // 中, batched
+    ASSERT_EQ(box.Content(), "x") << c.what << ": the character waits for its batch";
+    c.then(*this);
+    EXPECT_EQ(box.Content(), c.text) << c.what;
+    EXPECT_EQ(box.Model().Caret(), c.caret) << c.what;
+    PumpUntil([&] { return box.PendingTimer() == 0; });
+    EXPECT_EQ(box.Content(), c.text) << c.what << ", after the batch time";
+    box.Destroy();
+  }
+}
+
+// Ctrl+Home and Ctrl+End are Home and End in a single-line box.
+TEST_F(EditBoxTest, CtrlHomeAndCtrlEndInASingleLineBox) {
+  EditBox box;
+  Focused(box, Single("abc"));
+  Key(VK_END);
+  Key(VK_HOME, true);
+  EXPECT_EQ(box.Model().Caret(), 0u);
+  Key(VK_END, true);
+  EXPECT_EQ(box.Model().Caret(), 3u);
+}
+
+// A see-through 24 x 24 frame picture whose only marks are the guide lines on row 1 and
+// column 1: the frame draws nothing over the background.
+ByteSet ClearFramePicture() {
+  Bitmap bitmap;
+  if (!bitmap.CreateBitmap(24, 24)) return {};
+  for (int at : {11, 13}) {
+    bitmap.BitmapSetPixel(at, 1, 0xFFFF00FF);
+    bitmap.BitmapSetPixel(1, at, 0xFFFF00FF);
+  }
+  return bitmap.SaveImageToStream(kImageFormatPng);
+}
+
+// With a rounded skin the background is filled inside the rounded interior only: its
+// corners stay clear, its edges and middle are filled.
+TEST_F(EditBoxTest, ARoundedSkinClipsTheBackground) {
+  StateImage skin;
+  ASSERT_TRUE(skin.Load(ClearFramePicture(), std::nullopt, std::nullopt, std::nullopt, 10, 3));
+  EditBox box;
+  EditBox::Options options = Single();
+  options.width = 120, options.height = 40, options.skin = &skin;
+  options.back_colour = 0x0000FF, options.back_alpha = 255;
+  const int index = box.Create(host_, options);
+  ASSERT_TRUE(BufferOf(index));
+  auto filled = [&](int x, int y) { return (PixelOf(index, x, y) >> 24) > 200; };
+  EXPECT_FALSE(filled(2, 2)) << "top-left corner";
+  EXPECT_FALSE(filled(116, 2)) << "top-right corner";
+  EXPECT_FALSE(filled(2, 36)) << "bottom-left corner";
+  EXPECT_TRUE(filled(60, 3)) << "top edge";
+  EXPECT_TRUE(filled(3, 20)) << "left edge";
+  EXPECT_TRUE(filled(60, 20)) << "middle";
+  EXPECT_FALSE(filled(60, 0)) << "outside the interior";
 }
 
 TEST_F(EditBoxTest, SelectionAndClipboard) {

@@ -130,3 +130,40 @@ TEST_F(ProgressBarTest, ShowingTwiceStartsOneGlintTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capsule is a pill of diameter h - 1 inside (0, 0, w - 1, h - 1): its outline touches
+// the middle of the top edge and of the left end, and leaves the corners empty.
+TEST(PillPath, StaysInsideItsRectangle) {
+  struct Case {
+    int w, h;
+  } cases[] = {{99, 9}, {349, 9}, {20, 15}, {6, 9}};
+  for (const Case& c : cases) {
+    GraphicsPath path;
+    ASSERT_TRUE(path.CreatePath());
+    ASSERT_TRUE(AddPillPath(path, 0, 0, c.w, c.h)) << c.w;
+    RectF bounds = path.GetPathWorldBounds();
+    EXPECT_NEAR(bounds.x, 0, 0.01) << c.w;
+    EXPECT_NEAR(bounds.y, 0, 0.01) << c.w;
+    EXPECT_NEAR(bounds.width, c.w, 0.01) << c.w;
+    EXPECT_NEAR(bounds.height, std::min(c.w, c.h), 0.01) << c.w;
+  }
+}
+
+TEST_F(ProgressBarTest, TheCapsuleOutlineIsAPill) {
+  ProgressBar bar;
+  ProgressBar::Options options;
+  options.width = 100, options.height = 10, options.shape = ProgressBar::Shape::kCapsule, options.track_alpha = 0;
+  int index = bar.CreateProgressBar(host_, options);
+  ASSERT_TRUE(BufferOf(index));
+  auto ink = [&](int x, int y) { return (PixelOf(index, x, y) >> 24) > 20; };
+  EXPECT_TRUE(ink(50, 0)) << "the top edge at y 0";
+  EXPECT_TRUE(ink(50, 9)) << "the bottom edge at y h - 1";
+  EXPECT_TRUE(ink(0, 4) || ink(0, 5)) << "the left end";
+  EXPECT_FALSE(ink(0, 0)) << "round corners";
+  EXPECT_FALSE(ink(99, 0));
+  EXPECT_FALSE(ink(0, 9));
+}
+
+}  // namespace

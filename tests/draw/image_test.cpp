@@ -186,6 +186,20 @@ TEST(MemoryStreamBytes, TheBlockLivesAsLongAsTheLastReferenceToTheStream) {
   EXPECT_EQ(GlobalFlags(block), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the last reference freed the block";
 }
 
+// RotateToBitmap reports the draw's own result: an empty source draws nothing and fails,
+// leaving the target as it was; a real one succeeds.
+TEST(RotateToBitmap, ReportsTheDrawItself) {
+  Bitmap empty, target;
+  EXPECT_FALSE(empty.RotateToBitmap(90, target));
+  EXPECT_TRUE(target.IsEmpty());
+  Bitmap source;
+  ASSERT_TRUE(source.CreateBitmap(10, 6));
+  EXPECT_TRUE(source.RotateToBitmap(90, target));
+  EXPECT_FALSE(target.IsEmpty());
+  EXPECT_NEAR(target.GetImageWidth(), 5, 1);
+  EXPECT_NEAR(target.GetImageHeight(), 9, 1);
+}
+
 TEST(RotatedSize, TurnsTheExtentsOfThePixelGrid) {
   SizeF straight = Bitmap::GetRotatedSize(10, 6, 0);
   EXPECT_FLOAT_EQ(straight.width, 9);

@@ -57,7 +57,17 @@ TEST(CutByKey, EdgeCasesOfTheSeparators) {
 
   EXPECT_EQ(atlas.Load(Strip(30, 5, {10}, 0xFF7F007F), 0x7F007F), 2) << "another key colour";
   EXPECT_EQ(atlas.Load(Strip(30, 5, {10}, 0xFF7F007F)), 1) << "magenta key: 0x7F007F is no separator";
-  EXPECT_EQ(atlas.Load(Strip(30, 5, {10, 11, 29})), 2) << "adjacent separators leave no empty piece";
+  // Every separator ends a piece in its place: adjacent separators, and one in the last
+  // column, leave an empty piece, so later numbers do not shift.
+  ASSERT_EQ(atlas.Load(Strip(30, 5, {10, 11, 29})), 4);
+  const int widths[] = {10, 0, 17, 0};
+  for (int number = 1; number <= 4; ++number) {
+    EXPECT_EQ(atlas.PieceWidth(number), widths[number - 1]) << "piece " << number;
+    EXPECT_EQ(atlas.PieceHeight(number), 5) << "piece " << number;
+    EXPECT_EQ(atlas.GetPiece(number).empty(), widths[number - 1] == 0) << "piece " << number;
+  }
+  ExpectPieceFrom(atlas, 3, 12);
+  EXPECT_EQ(atlas.TotalWidth(), 30);
   EXPECT_EQ(atlas.Load({}), 0);
   EXPECT_EQ(atlas.Load({1, 2, 3}), 0);
 }
@@ -91,6 +101,31 @@ TEST(SkinAtlasPieces, AddRemoveAndSplit) {
   EXPECT_FALSE(slice.whole) << "split pieces with guides are nine-slice pictures";
   EXPECT_EQ(slice.pieces[StateSlice::kCentre], (RectF{10, 10, 1, 1})) << "guides one pixel either side of the middle";
   EXPECT_EQ(slice.pieces[StateSlice::kTopLeft], (RectF{0, 0, 8, 8}));
+}
+
+// A failed split leaves no pieces and zero totals, whatever the atlas held before.
+TEST(SkinAtlasPieces, AFailedSplitLeavesNothing) {
+  struct Case {
+    const char* name;
+    ByteSet png;
+    int step;
+    bool columns;
+  } cases[] = {
+      {"columns, undecodable bytes", {1, 2, 3}, 10, true},
+      {"rows, undecodable bytes", {1, 2, 3}, 10, false},
+      {"columns, step 0", Strip(25, 6, {}), 0, true},
+      {"rows, step -1", Strip(25, 6, {}), -1, false},
+      {"columns, no bytes", {}, 10, true},
+  };
+  for (const Case& c : cases) {
+    SkinAtlas atlas;
+    ASSERT_EQ(atlas.SplitColumns(Strip(40, 8, {}), 20, false), 2) << c.name;
+    int count = c.columns ? atlas.SplitColumns(c.png, c.step, false) : atlas.SplitRows(c.png, c.step, false);
+    EXPECT_EQ(count, 0) << c.name;
+    EXPECT_EQ(atlas.Count(), 0) << c.name;
+    EXPECT_EQ(atlas.TotalWidth(), 0) << c.name;
+    EXPECT_EQ(atlas.TotalHeight(), 0) << c.name;
+  }
 }
 
 TEST(HasGuideLines, FindsMagentaOnRowOneOrColumnOneOnly) {

@@ -61,14 +61,18 @@ TEST_F(TextTest, TheSharedTypographicFormatKeepsItsFlagsAfterAnEditBoxMeasure) {
   EXPECT_EQ(later.GetStringFormatFlags(), original_flags);
 }
 
-TEST_F(TextTest, AMissingFamilyFallsBackAndStillDrawsGlyphs) {
-  Font fallback;
-  ASSERT_TRUE(fallback.CreateFromFamilyName("No Such Family 12345", 16, 0, Gdiplus::UnitPixel));
-  FontFamily family;
-  ASSERT_TRUE(fallback.GetFamily(family));
-  EXPECT_FALSE(family.GetFamilyName().empty());
-  ASSERT_TRUE(surface_.graphics().DrawString("Ab国", fallback, ink_, {0, 0, 120, 40}));
-  EXPECT_GT(surface_.InkedPixels(), 10);
+// A face that is not installed makes no font: the font stays empty and nothing leaks; a
+// name found only in the installed list (Wine's substitutes) still makes one.
+TEST_F(TextTest, AMissingFamilyMakesNoFont) {
+  struct Case {
+    const char* name;
+    bool made;
+  } cases[] = {{"No Such Family", false}, {"No Such Family 12345", false}, {"宋体", true}, {"微软雅黑", true}};
+  for (const Case& c : cases) {
+    Font font;
+    EXPECT_EQ(font.CreateFromFamilyName(c.name, 12), c.made) << c.name;
+    EXPECT_EQ(font.IsEmpty(), !c.made) << c.name;
+  }
 }
 
 TEST(FontFamilyLookup, AnEmptyCollectionStandsForTheInstalledFonts) {

@@ -3,6 +3,8 @@
 // timer that runs inside the box's modal loop, with the mouse messages the system sends.
 #include <gtest/gtest.h>
 
+#include "app/terms_text.h"
+
 #include <functional>
 
 #include "host_fixture.h"
@@ -243,6 +245,77 @@ TEST_F(MessageBoxTest, ABoxOpenedFromAnOpenBoxJoinsThePoolAndMovesNothing) {
   EXPECT_EQ(ShowMessageBox(host_, "外面", {}), kBoxOk);
   EXPECT_EQ(inner_result, kBoxClosed);
   EXPECT_EQ(pool_.FindFree(), 1);
+}
+
+// The terms on a 640 x 480 work area: the box fills the height, its text scrolls beside the
+// toolkit's scroll bar, and the wheel, PageDown, End and Home move it; the last clause can be
+// brought into view, and "确定" still answers.
+TEST_F(MessageBoxTest, TheTermsScrollOnASmallScreen) {
+  const RECT small = {0, 0, 640, 480};
+  SetWorkAreaOverride(&small);
+  struct Step {
+    const char* what;
+    void (*act)(HWND box, const Label& label);
+    bool (*expected)(int before, int now, int max);  // the scroll after the step
+  };
+  const Step steps[] = {
+      {"the wheel towards the user over the text",
+       [](HWND box, const Label& label) {
+         RECT r = label.GetHostRect();
+         SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 20, r.top + 20));
+         SendMessageA(box, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+       },
+       [](int before, int now, int max) { return now > before && now < max; }},
+      {"PageDown", [](HWND box, const Label&) { SendMessageA(box, WM_KEYDOWN, VK_NEXT, 1); },
+       [](int before, int now, int max) { return now == max || now >= before + 100; }},
+      {"End", [](HWND box, const Label&) { SendMessageA(box, WM_KEYDOWN, VK_END, 1); },
+       [](int, int now, int max) { return now == max; }},
+      {"Home", [](HWND box, const Label&) { SendMessageA(box, WM_KEYDOWN, VK_HOME, 1); },
+       [](int, int now, int) { return now == 0; }},
+      {"End again", [](HWND box, const Label&) { SendMessageA(box, WM_KEYDOWN, VK_END, 1); },
+       [](int, int now, int max) { return now == max; }},
+  };
+  bool checked = false;
+  Later answer([&] {
+    SkinMessageBox& box = pool_.At(1);
+    HWND window = box.Handle();
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_LE(rect.bottom - rect.top, 480) << "the box stays inside the work area";
+    const Label& label = box.MessageLabelControl();
+    const int max = box.MessageScrollMax();
+    ASSERT_GT(max, 0) << "the terms do not fit: they scroll";
+    ASSERT_TRUE(box.MessageScrollBar().IsCreated());
+    EXPECT_EQ(box.MessageScroll(), 0) << "the text starts at its beginning";
+    for (const Step& step : steps) {
+      int before = box.MessageScroll();
+      step.act(window, label);
+      int now = box.MessageScroll();
+      EXPECT_TRUE(step.expected(before, now, max)) << step.what << ": from " << before << " to " << now << " of " << max;
+      EXPECT_EQ(box.MessageScrollBar().ScrollPos(), now) << step.what << ": the bar follows";
+    }
+    // At the end the whole text lies above the label's bottom: the last clause is in view.
+    RECT area = label.GetLocalRect();
+    const int text_height = MeasureTextBlock(MessageDisplayText(kTermsText), label.GetFont(), area.right - area.left).height;
+    EXPECT_LE(text_height - box.MessageScroll(), area.bottom - area.top);
+    // ... and drawn: the label's lowest rows carry ink.
+    const ElementRecord* entry = FindElement(window, label.GetIndex());
+    ASSERT_TRUE(entry && entry->buffer);
+    int lowest_ink = -1;
+    for (int y = 0; y < entry->buffer.height(); ++y)
+      for (int x = 0; x < entry->buffer.width(); ++x)
+        if ((entry->buffer.PixelAt(x, y) >> 24) > 128) lowest_ink = y;
+    EXPECT_GT(lowest_ink, entry->buffer.height() - 60);
+    checked = true;
+    ClickButton(box, 1, 1);  // "确定", on the bar at the bottom
+  });
+  MessageBoxOptions options;
+  options.style = MB_ICONINFORMATION;
+  options.title = "《免责声明与条款》";
+  int result = ShowMessageBox(host_, kTermsText, options);
+  SetWorkAreaOverride(nullptr);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(result, kBoxOk);
 }
 
 }  // namespace

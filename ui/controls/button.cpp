@@ -268,12 +268,16 @@ int Button::CreateWith(HWND host, ButtonStyle style, const Options& options, int
   return index;
 }
 
+// A second create on a created button changes nothing: each creation returns before it
+// stores any of its looks.
 int Button::CreateFlat(HWND host, const Options& options) {
+  if (IsCreated()) return GetIndex();
   framed_ = true;
   return CreateWith(host, ButtonStyle::kFlat, options, options.width.value_or(60), options.height.value_or(25));
 }
 
 int Button::CreateImage(HWND host, const Options& options) {
+  if (IsCreated()) return GetIndex();
   picture_ = options.picture;
   picture_above_ = options.picture_above;
   framed_ = options.framed;
@@ -282,6 +286,7 @@ int Button::CreateImage(HWND host, const Options& options) {
 }
 
 int Button::CreateFourState(HWND host, const Options& options) {
+  if (IsCreated()) return GetIndex();
   SetStateImages(options.normal, options.hot, options.pressed, options.disabled);
   Picture normal;
   LoadPicture(&state_pictures_[0], normal);

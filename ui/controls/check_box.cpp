@@ -259,7 +259,10 @@ LRESULT CheckBox::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPA
       return result;
     }
     case WM_LBUTTONDOWN:
-      // Only a press that begins on an enabled box can toggle it.
+    case WM_LBUTTONDBLCLK:
+      // Only a press that begins on an enabled box can toggle it. On a window with
+      // CS_DBLCLKS the second press of a quick double click arrives as WM_LBUTTONDBLCLK:
+      // it is a press like any other, so two quick clicks give two toggles.
       pressed_ = !GetDisabledFlag();
       if (look_ == Look::kPicture) StopAnimation();
       Paint(3);
@@ -270,6 +273,7 @@ LRESULT CheckBox::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPA
       break;
     case WM_MOUSEHOVER:
       hot_ = true;
+      OnBoundsChanged();  // the tool rectangle follows the box when the pointer enters it
       if (!marks_.Running()) Paint(1);
       break;
     case WM_MOUSELEAVE:
@@ -351,7 +355,7 @@ void CheckBox::DrawPlain(Graphics& graphics, int w, int h, bool hot) {
     DrawPiece(graphics, GetDisabledFlag() ? kDisabledBox : hot ? kHotBox : kNormalBox, -1, h);
     if (GetValue()) DrawPiece(graphics, kMark, -1, h);
   }
-  DrawCaption(graphics, -1 + kBoxPieceWidth - 3, w, h);
+  DrawCaption(graphics, kBoxPieceWidth - 3, w, h);  // x + pw - 3, with the box at x - 1
 }
 
 void CheckBox::DrawStaticBox(Graphics& graphics, int w, int h, bool hot, bool pressed) {
@@ -366,7 +370,7 @@ void CheckBox::DrawStaticBox(Graphics& graphics, int w, int h, bool hot, bool pr
       int ph = image.GetImageHeight();
       graphics.DrawImageRectI(image, -1, (h - ph) / 2, pw, ph);
     }
-    DrawCaption(graphics, -1 + pw - 3, w, h);
+    DrawCaption(graphics, pw - 3, w, h);
     return;
   }
   // A vector box 13 x 13 in the place of the atlas box, the tick inside it.
@@ -380,7 +384,7 @@ void CheckBox::DrawStaticBox(Graphics& graphics, int w, int h, bool hot, bool pr
   if (checked)
     StrokeLines(graphics, 0xFFFFFF, 255, 2.0f,
                 {{box.x + 3, box.y + 6.5f}, {box.x + 5.5f, box.y + 9}, {box.x + 10, box.y + 3.5f}});
-  DrawCaption(graphics, -1 + kBoxPieceWidth - 3, w, h);
+  DrawCaption(graphics, kBoxPieceWidth - 3, w, h);
 }
 
 void CheckBox::DrawCaption(Graphics& graphics, int x, int w, int h) {

@@ -64,6 +64,7 @@ class CheckBox : public Control {
   int CreateWithPictures(HWND host, const Options& options);
   int CreateWithPicture(HWND host, const Options& options);
   int CreateSwitch(HWND host, const Options& options);
+  const Tooltip& GetTooltip() const { return tooltip_; }
 
   // Without a value: 0 or 1. With one: stores 0 or 1 and shows it (animated plain look:
   // the mark sequence runs again).

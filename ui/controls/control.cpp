@@ -108,8 +108,10 @@ int Control::CreateElement(HWND host, const ElementOptions& options) {
   if (parent) {
     SendElementMessage(parent, host, kMsgAddChild, index, 0);
     const ElementRecord* parent_entry = FindElement(host, parent);
-    if (parent_entry && parent_entry->kind == kKindContainer)
-      SendElementMessage(parent, host, kMsgChildMoved, index, 0);
+    if (parent_entry && parent_entry->kind == kKindContainer) {
+      RECT local = GetLocalRect();
+      SendElementMessage(parent, host, kMsgChildMoved, index, reinterpret_cast<LPARAM>(&local));
+    }
   }
   return index;
 }
@@ -177,8 +179,7 @@ LRESULT Control::OnElementMessage(HWND window, UINT message, WPARAM wparam, LPAR
       ReleaseControl();
       return 1;
     case WM_MOVE:
-      // From a moving parent (0): keep the local place, follow the parent, no repaint.
-      if (wparam == 0) SetBounds(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+      OnMoveMessage(wparam, lparam);
       return 1;
     case WM_SIZE:
       Paint(kPaintBufferOnly);
@@ -191,6 +192,8 @@ LRESULT Control::OnElementMessage(HWND window, UINT message, WPARAM wparam, LPAR
       return 1;
     case WM_SHOWWINDOW:
       ApplyVisibility(wparam == 1, 1, LOWORD(lparam) == 1 ? 1 : 0, HIWORD(lparam) == 1 ? 1 : 0);
+      // A hidden control has no buffer to fade into: its fades end here with their timer.
+      if (!ShownInTable()) StopAnimation(0);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -227,6 +230,10 @@ LRESULT Control::OnElementMessage(HWND window, UINT message, WPARAM wparam, LPAR
       return 1;
     case kMsgIsVisible:
       return GetVisibleFlag() ? 1 : 0;
+    case kMsgGetHostRect:
+      return reinterpret_cast<LRESULT>(SharedRect(GetHostRect()));
+    case kMsgGetLocalRect:
+      return reinterpret_cast<LRESULT>(SharedRect(GetLocalRect()));
     case kMsgRemoveChild:
       RemoveChild(static_cast<int>(wparam));
       return 1;
@@ -238,6 +245,29 @@ LRESULT Control::OnElementMessage(HWND window, UINT message, WPARAM wparam, LPAR
       return 1;
   }
   return 1;
+}
+
+const RECT* Control::SharedRect(const RECT& rect) {
+  // The answer to a rectangle query is the address of one process-wide copy, read by the
+  // asker before the next query (one UI thread).
+  static RECT shared;
+  shared = rect;
+  return &shared;
+}
+
+void Control::OnMoveMessage(WPARAM how, LPARAM lparam) {
+  if (how == kMoveReported) {
+    const ElementRecord* parent = FindElement(GetHostWindow(), GetParentIndex());
+    if (parent && parent->kind == kKindContainer)
+      SendElementMessage(GetParentIndex(), GetHostWindow(), kMsgChildMoved, GetIndex(), lparam);
+    return;
+  }
+  std::optional<int> x, y, width, height;
+  if (lparam) {
+    const RECT& rect = *reinterpret_cast<const RECT*>(lparam);
+    x = rect.left, y = rect.top, width = rect.right - rect.left, height = rect.bottom - rect.top;
+  }
+  SetBounds(x, y, width, height, how == kMoveAndPresent, how != kMoveFromParent && how != kMoveQuiet);
 }
 
 void Control::OnSetFocus(HWND window) {
@@ -334,9 +364,8 @@ void Control::SetBounds(std::optional<int> x, std::optional<int> y, std::optiona
 void Control::Move(std::optional<int> x, std::optional<int> y, std::optional<int> width, std::optional<int> height,
                    bool present) {
   SetBounds(x, y, width, height, present, true);
-  const ElementRecord* parent = FindElement(GetHostWindow(), GetParentIndex());
-  if (parent && parent->kind == kKindContainer)
-    SendElementMessage(GetParentIndex(), GetHostWindow(), kMsgChildMoved, GetIndex(), 0);
+  RECT local = GetLocalRect();
+  SendElementMessage(GetIndex(), GetHostWindow(), WM_MOVE, kMoveReported, reinterpret_cast<LPARAM>(&local));
 }
 
 int Control::Visible(std::optional<int> value) {
@@ -386,6 +415,11 @@ int Control::HasFocus() const {
   return table && GetIndex() > 0 && table->tracked.focused == GetIndex() ? 1 : 0;
 }
 
+bool Control::ShownInTable() const {
+  const ElementRecord* entry = Entry();
+  return entry && entry->effective_visible && GetVisibleFlag();
+}
+
 bool Control::HostShown() const {
   HWND host = GetHostWindow();
   return host && IsWindowVisible(host);
@@ -394,13 +428,18 @@ bool Control::HostShown() const {
 // ---------------------------------------------------------------------------------------
 // Appearance
 
+Text DrawableFamily(const Text& family) {
+  // A family GDI+ cannot make falls back to "微软雅黑", then "宋体". The drawing layer
+  // itself makes no font for a missing face; this is the one place that substitutes.
+  FontFamily found;
+  if (found.CreateFontFamilyFromName(family)) return family;
+  FontFamily fallback;
+  return fallback.CreateFontFamilyFromName("微软雅黑") ? "微软雅黑" : "宋体";
+}
+
 void Control::SetFont(const FontSpec& font) {
   font_ = font;
-  // A family GDI+ cannot make falls back to "微软雅黑", then "宋体".
-  FontFamily family;
-  if (family.CreateFontFamilyFromName(font_.family)) return;
-  FontFamily fallback;
-  font_.family = fallback.CreateFontFamilyFromName("微软雅黑") ? "微软雅黑" : "宋体";
+  font_.family = DrawableFamily(font.family);
 }
 
 int Control::SetBackground(std::optional<int> colour, std::optional<int> alpha) {
@@ -505,7 +544,8 @@ int Control::StartAnimation(Buffer source, const AnimationOptions& options) {
   entry.width = options.width.value_or(bounds.right);
   entry.height = options.height.value_or(bounds.bottom);
   entry.host_size = ClientSize(GetHostWindow());
-  if (!IsCreated() || !entry.source) return 0;  // the source goes with the entry
+  // A hidden control starts no fade: nothing would step it to its end.
+  if (!IsCreated() || !entry.source || !ShownInTable()) return 0;  // the source goes with the entry
   auto reuse = std::find_if(animations_.begin(), animations_.end(), [](const AnimationEntry& a) { return a.finished; });
   std::size_t index = reuse - animations_.begin();
   if (reuse != animations_.end()) *reuse = std::move(entry);
@@ -520,7 +560,13 @@ int Control::AnimationStep(std::size_t index) {
   if (index >= animations_.size() || animations_[index].finished) return 0;
   AnimationEntry& entry = animations_[index];
   ElementRecord* element = Entry();
-  if (!element || !element->buffer) return 0;
+  if (!element || !element->buffer) {
+    // Without a buffer (the control was hidden) the fade has nothing to draw into: it ends
+    // now, so the timer stops instead of ticking until the control shows again.
+    entry.finished = true;
+    entry.source = Buffer();
+    return 0;
+  }
   SIZE host_size = ClientSize(GetHostWindow());
   if (host_size.cx != entry.host_size.cx || host_size.cy != entry.host_size.cy) {
     // The host changed size under the animation: its frames no longer fit.
@@ -636,6 +682,36 @@ int Label::Create(HWND host, const Options& options) {
 void Label::OnDestroyed() {
   alignment_ = 0;
   top_left_ = ellipsis_ = false;
+  text_scroll_ = 0;
+}
+
+// An ellipsis label shows whole lines only, the last one trimmed with the ellipsis. The
+// line-limit flag that asks GDI+ for this cuts the top of the line under some GDI+ versions
+// (Wine's), and without it they draw the cut-off next line too. So the label lays out what
+// it shows itself: a label one line high draws that line without wrapping (trimmed at its
+// width), a taller one draws into a rectangle of the whole lines that fit, placed as the
+// alignment asks. A deliberate departure from the plain trimming format: the same look.
+void Label::FitEllipsisLayout(Graphics& graphics, StringFormat& format, RectF& layout) const {
+  format.SetStringFormatTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+  Font font;
+  const FontSpec& spec = GetFont();
+  float line = 0;
+  if (font.CreateFromFamilyName(spec.family, static_cast<float>(spec.size), spec.style)) line = font.GetFontHeight(graphics);
+  if (line <= 0) return;
+  const int lines = std::max(1, static_cast<int>(layout.height / line));
+  if (lines == 1) {
+    format.SetStringFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    return;
+  }
+  const float height = lines * line;
+  if (!top_left_) layout.y += (layout.height - height) / 2;
+  layout.height = height;
+  format.SetStringFormatLineAlign(Gdiplus::StringAlignmentNear);
+}
+
+void Label::ScrollText(int pixels) {
+  text_scroll_ = std::max(pixels, 0);
+  if (IsCreated()) Paint(kPaintAndPresent);
 }
 
 void Label::Paint(int reason) {
@@ -653,10 +729,11 @@ void Label::Paint(int reason) {
       if (back.CreateSolidFill(ColorToArgb(BackColour(), BackAlpha())))
         graphics.FillRectangleI(back, 0, 0, bounds.right, bounds.bottom);
     }
+    // A scrolled text starts above the label; the lines it shows are those that fall in it.
+    const float scroll = static_cast<float>(text_scroll_);
+    RectF layout{0, -scroll, static_cast<float>(bounds.right), static_cast<float>(bounds.bottom) + scroll};
     StringFormat format;
-    // With an ellipsis only whole lines show, and the last one ends in the ellipsis.
-    format.CreateStringFormat(ellipsis_ ? Gdiplus::StringFormatFlagsLineLimit : 0);
-    if (ellipsis_) format.SetStringFormatTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    format.CreateStringFormat(0);
     if (top_left_) {
       format.SetStringFormatAlign(Gdiplus::StringAlignmentNear);
       format.SetStringFormatLineAlign(Gdiplus::StringAlignmentNear);
@@ -664,7 +741,7 @@ void Label::Paint(int reason) {
       format.SetStringFormatAlign(static_cast<Gdiplus::StringAlignment>(std::clamp(alignment_, 0, 2)));
       format.SetStringFormatLineAlign(Gdiplus::StringAlignmentCenter);
     }
-    RectF layout{0, 0, static_cast<float>(bounds.right), static_cast<float>(bounds.bottom)};
+    if (ellipsis_) FitEllipsisLayout(graphics, format, layout);
     DrawControlText(graphics, Caption(), GetFont(), layout, format);
   }
   if (reason == kPaintAndPresent) Present();

@@ -23,6 +23,16 @@
 #include "ui/core/ui_element.h"
 #include "ui/core/window_registry.h"
 
+// How a WM_MOVE to a control came about (its wParam); lParam is the address of the new
+// local rectangle, or 0 to keep the current one.
+enum : WPARAM {
+  kMoveFromParent = 0,   // the parent moved: follow it, no repaint
+  kMoveFromSetter = 1,   // Left/Top: repaint into the buffer
+  kMoveAndPresent = 2,   // repaint and show at once
+  kMoveReported = 3,     // sent by Move after the move: tell a container parent
+  kMoveQuiet = 4,        // move without repainting
+};
+
 // Element kinds the controls use.
 constexpr int kKindPlain = 0;
 constexpr int kKindCheckBox = 3;    // repainted when it loses the focus
@@ -34,10 +44,12 @@ enum : UINT {
   kMsgGetBackColour = WM_USER + 127,    // 1151
   kMsgGetBackAlpha = WM_USER + 128,     // 1152
   kMsgAddChild = WM_USER + 129,         // 1153: child number
+  kMsgGetHostRect = WM_USER + 130,      // 1154: address of a process-wide copy of the host rectangle
   kMsgIsVisible = WM_USER + 131,        // 1155
   kMsgRemoveChild = WM_USER + 133,      // 1157: child number
+  kMsgGetLocalRect = WM_USER + 134,     // 1158: address of a process-wide copy of the local rectangle
   kMsgPresent = WM_USER + 138,          // 1162
-  kMsgChildMoved = WM_USER + 157,       // 1181: to a container, child number
+  kMsgChildMoved = WM_USER + 157,       // 1181: to a container, child number, address of its local rectangle
   kMsgChildRemoved = WM_USER + 158,     // 1182: to a container, child number
   kMsgStopAnimations = WM_USER + 159,   // 1183
 };
@@ -201,6 +213,10 @@ class Control : public UiElement {
   RECT LocalBounds() const;
   // Repaints the face now; subclasses map reasons to looks.
   void PaintNow(int reason) { Paint(reason); }
+  // Visible by itself and in the host table (no hidden ancestor).
+  void OnMoveMessage(WPARAM how, LPARAM lparam);
+  static const RECT* SharedRect(const RECT& rect);
+  bool ShownInTable() const;
   bool HostShown() const;
   void FireEvent(EventKind kind, std::initializer_list<RoutineWord> args);
 
@@ -227,6 +243,10 @@ class Control : public UiElement {
   bool cursor_from_file_ = false;
 };
 
+// The family a control draws with for `family`: the family itself when it is installed,
+// else "微软雅黑" when that is, else "宋体".
+Text DrawableFamily(const Text& family);
+
 // Text drawn the way every control draws it: the font, colour at alpha 254, the format, and
 // the host's glow when the font asks for it.
 void DrawControlText(Graphics& graphics, const Text& text, const FontSpec& font, const RectF& layout,
@@ -248,12 +268,19 @@ class Label : public Control {
   int Create(HWND host, const Options& options);
   void Paint(int reason) override;
   ElementFacts Facts() const override { return {ElementRole::kStaticText}; }
+  // Scrolls the text up by `pixels` (0: the text starts at the top) and repaints: a label
+  // shows a window onto a text taller than itself (the message box's scrolling message).
+  void ScrollText(int pixels);
+  int TextScroll() const { return text_scroll_; }
 
  protected:
   void OnDestroyed() override;
 
  private:
+  void FitEllipsisLayout(Graphics& graphics, StringFormat& format, RectF& layout) const;
+
   int alignment_ = 0;
   bool top_left_ = false;
   bool ellipsis_ = false;
+  int text_scroll_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "draw/brush.h"
+#include "draw/path.h"
 #include "draw/pen.h"
 #include "draw/system_library.h"
 #include "ui/controls/text_clipboard.h"
@@ -297,9 +298,11 @@ void EditBox::OnKeyDown(UINT key) {
       case 'X': OnShortcut(kShortcutCut); return;
       case 'V': OnShortcut(kShortcutPaste); return;
       case 'A': OnShortcut(kShortcutSelectAll); return;
-      case VK_HOME: OnShortcut(kShortcutDocumentStart); return;
-      case VK_END: OnShortcut(kShortcutDocumentEnd); return;
     }
+    // Ctrl+Home and Ctrl+End are shortcuts of a multi-line box only; in a single-line box
+    // they fall through to Home and End.
+    if (IsMultiLine() && key == VK_HOME) return OnShortcut(kShortcutDocumentStart);
+    if (IsMultiLine() && key == VK_END) return OnShortcut(kShortcutDocumentEnd);
   }
   if (shift) {
     switch (key) {
@@ -532,7 +535,21 @@ void EditBox::PlaceCaretAtPoint(int x, int y, bool extend) {
 
 // ---- Messages ----
 
+// A typed character, a key, a shortcut or a click acts on the text at once; input-method
+// characters still waiting for their batch came first, so they go in before it.
+static bool ActsOnTheTextAtOnce(UINT message, LPARAM lparam) {
+  switch (message) {
+    case WM_CHAR: return lparam != 1;  // lParam 1: a character from the input method
+    case WM_KEYDOWN:
+    case WM_HOTKEY:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return true;
+  }
+  return false;
+}
+
 LRESULT EditBox::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!pending_text_.empty() && ActsOnTheTextAtOnce(message, lparam)) FlushPendingText();
   switch (message) {
     case WM_SETFOCUS:
       focused_ = true;
@@ -689,7 +706,8 @@ void EditBox::Paint(int reason) {
       const int width = BoxWidth(), height = BoxHeight();
       graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
       DrawFrame(graphics, width, height);
-      graphics.SetClipRectI(border_ + 1, border_ + 1, width - 2 * border_ - 2, height - 2 * border_ - 2);
+      // The text area: (b + 1, b + 1) and (width - 2b - 1) x (height - 2b - 1).
+      graphics.SetClipRectI(border_ + 1, border_ + 1, width - 2 * border_ - 1, height - 2 * border_ - 1);
       graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
       DrawSelection(graphics);
       DrawRows(graphics);
@@ -707,15 +725,24 @@ void EditBox::Paint(int reason) {
 }
 
 void EditBox::DrawFrame(Graphics& graphics, int width, int height) {
-  SolidBrush back;
   const bool skinned = Skin().IsLoaded();
-  if (BackColour() >= 0 && BackAlpha() >= 1 && back.CreateSolidFill(ColorToArgb(BackColour(), BackAlpha()))) {
-    const int inset = skinned ? std::max(0, border_ - 1) : 0;
-    graphics.FillRectangleI(back, inset, inset, width - 2 * inset, height - 2 * inset);
+  StateImage skin;
+  if (skinned) GetSkin(skin);
+  // The interior: with a skin, the rectangle at (b - 1, b - 1) of (width - b - 1) x
+  // (height - b - 1) with rounded corners of the skin's corner size, which also clips the
+  // background; without one, the whole control.
+  GraphicsPath interior;
+  bool shaped = interior.CreatePath() &&
+                (skinned ? interior.AddPathRoundedOutline(border_ - 1, border_ - 1, width - border_ - 1,
+                                                          height - border_ - 1, skin.GetCornerSize())
+                         : interior.AddPathRectangleI(0, 0, width, height));
+  SolidBrush back;
+  if (shaped && BackColour() >= 0 && BackAlpha() >= 1 && back.CreateSolidFill(ColorToArgb(BackColour(), BackAlpha()))) {
+    if (skinned) graphics.SetClipPath(interior, Gdiplus::CombineModeIntersect);
+    graphics.FillPath(back, interior);
+    graphics.ResetClip();
   }
   if (!skinned) return;
-  StateImage skin;
-  GetSkin(skin);
   skin.SetBounds(0, 0, width, height);
   if (Disabled())
     skin.DrawDisabled(graphics);

@@ -1,5 +1,6 @@
 #include "ui/controls/progress_bar.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -45,14 +46,28 @@ void OutlinePath(Graphics& graphics, const GraphicsPath& path, Argb colour) {
   if (pen.CreatePen1(colour, 1.0f)) graphics.DrawPath(pen, path);
 }
 
-// The outline of a shape over (x, y, w, h): a rectangle, a capsule or corner 3.
+}  // namespace
+
+// A pill over (x, y, w, h): two half circles of diameter h (w when narrower) joined by the
+// straight top and bottom edges, all inside the rectangle.
+bool AddPillPath(GraphicsPath& path, int x, int y, int w, int h) {
+  const float d = static_cast<float>(std::min(w, h));
+  if (d <= 0) return false;
+  return path.AddPathArc(static_cast<float>(x), static_cast<float>(y), d, d, 90, 180) &&
+         path.AddPathArc(static_cast<float>(x + w) - d, static_cast<float>(y), d, d, 270, 180) &&
+         path.ClosePathFigure();
+}
+
+namespace {
+
+// The outline of a shape over (x, y, w, h): a rectangle, a pill of diameter h or corner 3.
 bool ShapePath(GraphicsPath& path, ProgressBar::Shape shape, int x, int y, int w, int h) {
   if (!path.CreatePath() || w <= 0 || h <= 0) return false;
   switch (shape) {
     case ProgressBar::Shape::kRectangle:
       return path.AddPathRectangleI(x, y, w, h);
     case ProgressBar::Shape::kCapsule:
-      return AddRoundRectPath(path, x, y, w, h, h);
+      return AddPillPath(path, x, y, w, h);
     case ProgressBar::Shape::kRounded:
       break;
   }
@@ -198,7 +213,7 @@ void ProgressBar::Paint(int reason) {
       graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
       if (shape_ == Shape::kCapsule) {
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);  // mode 2
       }
       graphics.SetClipRectI(0, 0, w, h);
       int fill = ProgressFillWidth(value_, maximum_, w);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "draw/image.h"
+#include "draw/path.h"
 #include "ui/controls/control.h"
 
 // Rounding of the toolkit's numbers: 1e-12 is added to the magnitude, a fraction of 0.5 or
@@ -21,6 +22,9 @@ int ProgressFillWidth(int value, int maximum, int width);
 int ProgressGlintWidth(int value, int maximum, int width);
 // The percentage shown: value / maximum * 100, rounded; 0 for a maximum <= 0.
 int ProgressPercent(int value, int maximum);
+// The capsule: a pill over (x, y, w, h) whose ends are half circles of diameter h (w when
+// narrower), all inside the rectangle.
+bool AddPillPath(GraphicsPath& path, int x, int y, int w, int h);
 
 
 class ProgressBar : public Control {

@@ -16,6 +16,9 @@ constexpr int kTextMarginX = 88;   // icon column and right margin around the me
 constexpr int kTextMarginY = 90;   // caption band, bar and margins around the message
 constexpr int kWidenStep = 40;     // how much wider a box too tall for the work area tries
 constexpr int kButtonWidth = 80;
+constexpr int kScrollBarWidth = 12;  // the scrolling message's bar
+constexpr int kScrollBarSpace = 16;  // what the label gives up for it
+constexpr int kScrollSlack = 4;      // below the last line, so its descenders show
 constexpr COLORREF kButtonTint = 0xDDCA22;
 constexpr char kCountdownOpen[] = "【倒计时：";
 constexpr char kCountdownClose[] = "】";
@@ -40,7 +43,9 @@ bool MeasureOnScreenDc(const FontSpec& spec, Measure measure) {
   {
     Graphics graphics;
     Font font;
-    if (graphics.CreateFromHdc(dc) && font.CreateFromFamilyName(spec.family, static_cast<float>(spec.size), spec.style)) {
+    // Measured in the family the label will draw with (a missing one falls back as there).
+    if (graphics.CreateFromHdc(dc) &&
+        font.CreateFromFamilyName(DrawableFamily(spec.family), static_cast<float>(spec.size), spec.style)) {
       graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
       measured = measure(graphics, font);
     }
@@ -101,7 +106,18 @@ TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_wid
   return extent;
 }
 
+namespace {
+bool g_work_area_overridden = false;
+RECT g_work_area_override = {};
+}  // namespace
+
+void SetWorkAreaOverride(const RECT* area) {
+  g_work_area_overridden = area != nullptr;
+  if (area) g_work_area_override = *area;
+}
+
 RECT WorkArea() {
+  if (g_work_area_overridden) return g_work_area_override;
   RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
   return area;
@@ -234,6 +250,8 @@ void SkinMessageBox::Build(HWND window) {
   if (show_check_) BuildCheckBox();
   SetUpKeys();
   if (countdown_ > 0) StartCountdown(window);
+  // The keys that scroll a long message, wherever the focus is; other keys go on.
+  window_.SetOnKeyDown([this](RoutineArgs args) -> RoutineWord { return OnScrollKey(args[1]) ? 0 : 1; });
   window_.SetOnDestroy([this](RoutineArgs) -> RoutineWord {
     OnDestroyed();
     return 0;
@@ -294,8 +312,68 @@ void SkinMessageBox::BuildMessage(int width, int height) {
   label.width = width - 86;
   label.height = height - 68;
   label.text = message_;
-  label.top_left = !text_fits_;  // a text cut at the bottom still shows its beginning
+  scroll_max_ = 0;
+  if (!text_fits_) {
+    // The box could grow no more (it fills the work area): the message scrolls in the
+    // label, beside the toolkit's own scroll bar, from its beginning. The buttons stay
+    // where they are, on the bar at the bottom.
+    label.width -= kScrollBarSpace;
+    label.top_left = true;
+    const int text_height = MeasureTextBlock(message_, message_label_.GetFont(), label.width).height + kScrollSlack;
+    scroll_max_ = std::max(text_height - label.height, 0);
+    scroll_line_ = std::max(MeasureTextBlock("国", message_label_.GetFont(), label.width).height, 1);
+  }
   message_label_.Create(box_window_, label);
+  message_label_.SetOnWheel([this](int delta) {
+    if (scroll_max_ > 0) ScrollMessageTo(message_label_.TextScroll() - delta / WHEEL_DELTA * 3 * scroll_line_);
+  });
+  if (scroll_max_ > 0) BuildMessageScrollBar(label.x + label.width + kScrollBarSpace - kScrollBarWidth - 2, label.y, label.height);
+}
+
+void SkinMessageBox::BuildMessageScrollBar(int x, int y, int height) {
+  ScrollBar::Options bar;
+  bar.x = x;
+  bar.y = y;
+  bar.width = kScrollBarWidth;
+  bar.height = height;
+  bar.minimum = 0;
+  bar.maximum = scroll_max_;
+  bar.line_step = scroll_line_;
+  bar.page_step = std::max(height - scroll_line_, scroll_line_);
+  bar.position = 0;
+  message_scroll_.Create(box_window_, bar);
+  message_scroll_.SetScrollRange(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3 * scroll_line_);
+  message_scroll_.SetOnScroll([this](RoutineArgs args) -> RoutineWord {
+    message_label_.ScrollText(static_cast<int>(args[0]));
+    return 1;
+  });
+}
+
+void SkinMessageBox::ScrollMessageTo(int pixels) {
+  if (scroll_max_ <= 0) return;
+  const int position = std::clamp(pixels, 0, scroll_max_);
+  message_scroll_.ScrollPos(position);
+  if (position != message_label_.TextScroll()) message_label_.ScrollText(position);
+}
+
+bool SkinMessageBox::OnScrollKey(WPARAM key) {
+  if (scroll_max_ <= 0) return false;
+  const int now = message_label_.TextScroll();
+  const int page = std::max(message_label_.Height() - scroll_line_, scroll_line_);
+  switch (key) {
+    case VK_UP: ScrollMessageTo(now - scroll_line_); return true;
+    case VK_DOWN: ScrollMessageTo(now + scroll_line_); return true;
+    case VK_PRIOR: ScrollMessageTo(now - page); return true;
+    case VK_NEXT: ScrollMessageTo(now + page); return true;
+    case VK_HOME: ScrollMessageTo(0); return true;
+    case VK_END: ScrollMessageTo(scroll_max_); return true;
+  }
+  return false;
+}
+
+LRESULT MessageLabel::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_MOUSEWHEEL && on_wheel_) on_wheel_(GET_WHEEL_DELTA_WPARAM(wparam));
+  return Label::OnControlMessage(window, message, wparam, lparam);
 }
 
 void SkinMessageBox::BuildButtons() {
@@ -393,6 +471,7 @@ void SkinMessageBox::OnDestroyed() {
   StopCountdown();
   check_state_ = show_check_ ? check_box_.Checked() : 0;
   box_window_ = nullptr;
+  scroll_max_ = 0;
   message_.clear();
   title_.clear();
   check_text_.clear();

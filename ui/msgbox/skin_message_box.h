@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/control.h"
 #include "ui/controls/picture_box.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/shape_panel.h"
 #include "ui/window/skin_window.h"
 
@@ -64,8 +66,11 @@ struct TextExtent {
 int MeasureTextWidth(const Text& text, const FontSpec& font);
 // The width and height, each truncated, of `text` laid out `wrap_width` pixels wide.
 TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width);
-// The desktop work area (SPI_GETWORKAREA).
+// The desktop work area (SPI_GETWORKAREA), or the area set with SetWorkAreaOverride.
 RECT WorkArea();
+// Makes WorkArea answer `area` (nullptr: the desktop's again), so a box can be laid out for
+// a screen of another size.
+void SetWorkAreaOverride(const RECT* area);
 
 // The buttons of a style word, left to right: 3 "取消" "是" "否", 2 "放弃" "重试" "忽略",
 // 5 "重试" "取消", 4 "是" "否", 1 "确定" "取消", otherwise "确定".
@@ -96,6 +101,19 @@ struct BoxTexts {
 };
 BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& work_area);
 
+// The box's message: a label that hands the mouse wheel to the box, which scrolls a text
+// taller than the label.
+class MessageLabel : public Label {
+ public:
+  void SetOnWheel(std::function<void(int delta)> on_wheel) { on_wheel_ = std::move(on_wheel); }
+
+ protected:
+  LRESULT OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  std::function<void(int delta)> on_wheel_;
+};
+
 class SkinMessageBox {
  public:
   SkinMessageBox() = default;
@@ -108,6 +126,12 @@ class SkinMessageBox {
   HWND Handle() const { return box_window_; }
   // The countdown's tick (once a second while a countdown runs).
   void OnCountdownTick();
+  // A message taller than the box scrolls: how far it is scrolled (pixels from its top),
+  // how far it can scroll (0 when it fits), and the label and the scroll bar showing it.
+  int MessageScroll() const { return message_label_.TextScroll(); }
+  int MessageScrollMax() const { return scroll_max_; }
+  const Label& MessageLabelControl() const { return message_label_; }
+  ScrollBar& MessageScrollBar() { return message_scroll_; }
 
  private:
   void Build(HWND window);
@@ -115,6 +139,11 @@ class SkinMessageBox {
   void BuildCloseButton(int width);
   void BuildIcon(int height);
   void BuildMessage(int width, int height);
+  void BuildMessageScrollBar(int x, int y, int height);
+  // Scrolls the message to `pixels` (clamped), bar and label together.
+  void ScrollMessageTo(int pixels);
+  // The keys that scroll a message taller than the box; true when the key was one of them.
+  bool OnScrollKey(WPARAM key);
   void BuildButtons();
   void BuildCheckBox();
   void SetUpKeys();
@@ -131,7 +160,10 @@ class SkinMessageBox {
   bool countdown_running_ = false;
   std::vector<Text> button_texts_;
   SkinWindow window_;
-  Label message_label_;
+  MessageLabel message_label_;
+  ScrollBar message_scroll_;
+  int scroll_max_ = 0;    // how far the message scrolls; 0 when it fits
+  int scroll_line_ = 20;  // one line of the message, in pixels
   PictureBox icon_picture_;
   Button buttons_[3];
   CheckBox check_box_;

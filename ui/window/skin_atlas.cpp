@@ -50,10 +50,12 @@ void SkinAtlas::CutByKey(const ByteSet& png) {
   total_width_ = W;
   total_height_ = H;
   Argb key = ColorToArgb(key_, 255);
+  // Piece numbers are the interface: every separator ends a piece in its place. Two
+  // separators side by side (or one in the last column) leave an empty piece of width 0;
+  // a piece that cannot be encoded keeps its place and size with no bytes.
   auto append = [&](int left, int width) {
-    if (width <= 0) return;  // two separators side by side leave nothing to cut
-    ByteSet bytes = EncodeArea(strip, {left, 0, width, H}, false);
-    if (!bytes.empty()) pieces_.push_back({std::move(bytes), width, H});
+    ByteSet bytes = width > 0 ? EncodeArea(strip, {left, 0, width, H}, false) : ByteSet();
+    pieces_.push_back({std::move(bytes), std::max(width, 0), H});
   };
   int start = 0;
   for (int x = 1; x < W; ++x) {
@@ -67,16 +69,18 @@ void SkinAtlas::CutByKey(const ByteSet& png) {
 
 int SkinAtlas::Split(const ByteSet& png, int step, bool add_guides, bool by_columns) {
   pieces_.clear();
+  // A failed split (no step, bytes that do not decode) leaves no pieces and no totals.
+  total_width_ = total_height_ = 0;
   Bitmap strip;
-  if (step <= 0 || !strip.CreateBitmapFromStream(png)) return 0;
+  if (step <= 0 || png.empty() || !strip.CreateBitmapFromStream(png)) return 0;
   total_width_ = strip.GetImageWidth();
   total_height_ = strip.GetImageHeight();
   int extent = by_columns ? total_width_ : total_height_;
   for (int at = 0; at < extent; at += step) {
     int size = std::min(step, extent - at);
     Rect area = by_columns ? Rect{at, 0, size, total_height_} : Rect{0, at, total_width_, size};
-    ByteSet bytes = EncodeArea(strip, area, add_guides);
-    if (!bytes.empty()) pieces_.push_back({std::move(bytes), area.width, area.height});
+    // A piece that cannot be encoded keeps its number, without bytes.
+    pieces_.push_back({EncodeArea(strip, area, add_guides), area.width, area.height});
   }
   return Count();
 }
