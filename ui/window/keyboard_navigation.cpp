@@ -96,7 +96,8 @@ bool SkinWindow::MoveFocus(bool backwards) {
 void SkinWindow::KeepFocusOnFitElement() {
   WindowRecord* record = OwnRecord();
   int focused = Tracked().focused;
-  if (!record || focused == 0 || keyboard::CanHoldFocus(record->elements, focused)) return;
+  if (keeps_focus_while_hidden_ || !record || focused == 0 || keyboard::CanHoldFocus(record->elements, focused))
+    return;
   int next = keyboard::NextInTabOrder(record->elements, focused, false);
   if (next != 0) return SetFocusTo(next, false);
   // Nothing else can hold it: the window keeps the keys, no element has the focus.

@@ -504,7 +504,10 @@ LRESULT SkinWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SHOWWINDOW:
       SyncAttachedWindows(window, wparam != 0);
       SyncShadow(window, wparam != 0, true);
+      // Elements hidden with their window keep the focus for when it shows again.
+      keeps_focus_while_hidden_ = wparam == 0;
       OnShowWindow(window, wparam, lparam);
+      keeps_focus_while_hidden_ = false;
       break;
     case WM_ERASEBKGND:
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
