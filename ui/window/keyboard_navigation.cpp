@@ -161,9 +161,17 @@ bool SkinWindow::OnNavigationKey(UINT message, WPARAM key, LPARAM lparam) {
   int focused = table.tracked.focused;
   ElementFacts facts = keyboard::FactsOf(table, focused);
   switch (key) {
-    case VK_TAB:
-      if (up) MoveFocus((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    case VK_TAB: {
+      // The direction is read when Tab goes down too: Shift may be let go before Tab is.
+      bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      if (!up) {
+        Tracked().tab_backwards = shift;
+        return true;
+      }
+      MoveFocus(shift || Tracked().tab_backwards);
+      Tracked().tab_backwards = false;
       return true;
+    }
     case VK_SPACE:
       if (!IsPressable(facts.role)) return false;
       if (!up) {
