@@ -156,6 +156,8 @@ TEST_F(KeyboardTest, DisablingOrHidingTheFocusedElementMovesTheFocusOn) {
   a.Disabled(0);
   Strokes(host_, "T");
   EXPECT_EQ(Focused(), first);
+  SendMessageA(host_, WM_SHOWWINDOW, FALSE, 0);
+  EXPECT_EQ(Focused(), first) << "an element hidden with its window keeps the focus for its return";
 }
 
 TEST_F(KeyboardTest, AnEditableFieldKeepsEnterAndSpaceAndTheReadOnlyOneDoesNot) {

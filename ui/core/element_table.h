@@ -57,6 +57,7 @@ struct TrackedElements {
   int default_element = 0;  // Enter presses it when the focus is on no button
   int cancel_element = 0;   // Esc presses it; 0 = Esc closes the window
   int space_element = 0;    // the element that had the focus when Space went down
+  bool tab_backwards = false;  // Shift was held when Tab went down
   bool focus_cue_shown = false;  // the keyboard was used in the window (UISF_HIDEFOCUS clear)
 
   // Clears every number that points to `number`.

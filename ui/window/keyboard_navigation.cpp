@@ -96,7 +96,8 @@ bool SkinWindow::MoveFocus(bool backwards) {
 void SkinWindow::KeepFocusOnFitElement() {
   WindowRecord* record = OwnRecord();
   int focused = Tracked().focused;
-  if (!record || focused == 0 || keyboard::CanHoldFocus(record->elements, focused)) return;
+  if (keeps_focus_while_hidden_ || !record || focused == 0 || keyboard::CanHoldFocus(record->elements, focused))
+    return;
   int next = keyboard::NextInTabOrder(record->elements, focused, false);
   if (next != 0) return SetFocusTo(next, false);
   // Nothing else can hold it: the window keeps the keys, no element has the focus.
@@ -160,9 +161,17 @@ bool SkinWindow::OnNavigationKey(UINT message, WPARAM key, LPARAM lparam) {
   int focused = table.tracked.focused;
   ElementFacts facts = keyboard::FactsOf(table, focused);
   switch (key) {
-    case VK_TAB:
-      if (up) MoveFocus((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    case VK_TAB: {
+      // The direction is read when Tab goes down too: Shift may be let go before Tab is.
+      bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      if (!up) {
+        Tracked().tab_backwards = shift;
+        return true;
+      }
+      MoveFocus(shift || Tracked().tab_backwards);
+      Tracked().tab_backwards = false;
       return true;
+    }
     case VK_SPACE:
       if (!IsPressable(facts.role)) return false;
       if (!up) {

@@ -670,7 +670,10 @@ std::optional<LRESULT> SkinWindow::OnPaintingMessage(HWND window, UINT message, 
     case WM_SHOWWINDOW:
       SyncAttachedWindows(window, wparam != 0);
       SyncShadow(window, wparam != 0, true);
+      // Elements hidden with their window keep the focus for when it shows again.
+      keeps_focus_while_hidden_ = wparam == 0;
       OnShowWindow(window, wparam, lparam);
+      keeps_focus_while_hidden_ = false;
       return std::nullopt;
     case WM_ERASEBKGND:
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);

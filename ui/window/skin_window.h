@@ -512,6 +512,7 @@ class SkinWindow : public UiElement {
   std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
   TrackedElements no_tracking_;  // what Tracked gives without a record: always empty
   int presentations_ = 0;
+  bool keeps_focus_while_hidden_ = false;  // the window is hiding its elements with itself
 };
 
 // A window's rectangle, in its parent's client coordinates when it is a child window.
