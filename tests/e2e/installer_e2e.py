@@ -38,6 +38,8 @@ FAR_AWAY = (1000, 740)         # where the pointer rests while screenshots are t
 UNINSTALL_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Sorrel"
 SCREEN_W, SCREEN_H = 1024, 768
 TOLERANCE = 24        # a channel may differ this much and still count as the same
+HOVER_TIMEOUT = 10    # seconds a hover face may take to show on a loaded machine
+TRACE_CHANNELS = os.environ.get("QUILLON_E2E_TRACE", "+event,+cursor,+timestamp")  # kept for a failing step
 MAX_CHANGED = 0.005   # share of pixels that may differ in "the same" picture
 
 
@@ -99,6 +101,7 @@ def is_white(p):
 class Desktop:
     def __init__(self, args):
         self.args = args
+        self.pointer = None  # where this step last put the pointer
 
     def xdotool(self, *words, check_status=True):
         result = subprocess.run(["xdotool", *map(str, words)], capture_output=True, text=True)
@@ -132,26 +135,54 @@ class Desktop:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
-    def click(self, x, y, origin=WINDOW):
-        self.xdotool("mousemove", origin[0] + x, origin[1] + y)
-        time.sleep(0.15)
+    def point_at(self, x, y, origin=WINDOW, hover=True, timeout=HOVER_TIMEOUT):
+        """Moves the pointer onto a point. With hover, waits until the element there shows
+        its hover face, that is until the window has handled the move: a fixed pause is not
+        enough on a loaded machine."""
+        sx, sy = origin[0] + x, origin[1] + y
+        # A hover face may differ only slightly (a lighter gradient): any changed pixel counts.
+        around = (max(0, sx - 12), max(0, sy - 6), 24, 12)
+        moved = self.pointer != (sx, sy)  # a pointer already there moves nothing
+        before = Screen().region(around, origin=(0, 0)) if hover and moved else None
+        self.xdotool("mousemove", sx, sy)
+        self.pointer = (sx, sy)
+        if not moved:
+            return
+        if not hover:
+            time.sleep(0.15)
+            return
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if Screen().region(around, origin=(0, 0)) != before:
+                return
+            time.sleep(0.05)
+        raise StepFailed("no hover face at %d,%d after %d s: the window did not handle the move" % (sx, sy, timeout))
+
+    def click(self, x, y, origin=WINDOW, hover=True):
+        self.point_at(x, y, origin, hover)
         self.xdotool("click", "1")
         time.sleep(0.3)
 
     def key(self, keys, over):
         """Presses keys with the pointer over a point (Wine sends keys to the window under it)."""
         self.xdotool("mousemove", *over)
+        self.pointer = tuple(over)
         time.sleep(0.15)
         self.xdotool("key", keys)
         time.sleep(0.3)
 
     def rest_pointer(self):
         self.xdotool("mousemove", *FAR_AWAY)
+        self.pointer = FAR_AWAY
         time.sleep(0.3)
 
     def settled_screen(self, timeout=8):
         """A screenshot once the screen has stopped changing (effects and animations done)."""
         self.rest_pointer()
+        return self.settled_screen_here(timeout)
+
+    def settled_screen_here(self, timeout=8):
+        """settled_screen without moving the pointer away first."""
         previous = Screen()
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -166,15 +197,22 @@ class Desktop:
 class Installer:
     """One run of QuillonSetup.exe."""
 
-    def __init__(self, args, locale=None):
+    def __init__(self, args, locale=None, trace=None):
         env = dict(os.environ)
         if locale:
             env["QUILLON_WINE_LOCALE"] = locale
+        # Wine's input and cursor events with times, for the step's trace (kept when it fails).
+        if trace:
+            env["WINEDEBUG"] = TRACE_CHANNELS
+        log = open(trace, "ab") if trace else subprocess.DEVNULL
         # A session of its own, so that a kill reaches the Wine process behind the wrapper
         # script too, and no window of this run is left for the next step to find.
-        self.process = subprocess.Popen([args.wine, args.exe], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+        try:
+            self.process = subprocess.Popen([args.wine, args.exe], env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+        finally:
+            if trace:
+                log.close()
 
     def running(self):
         return self.process.poll() is None
@@ -281,7 +319,7 @@ def step(function):
 
 
 def start_page(ctx, locale=None):
-    installer = Installer(ctx.args, locale)
+    installer = Installer(ctx.args, locale, ctx.trace)
     ctx.cleanup.append(installer.kill)
     window = ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=30)
     screen = ctx.desktop.settled_screen()
@@ -318,7 +356,7 @@ def terms_box(ctx):
     enables it."""
     installer, _, fresh = start_page(ctx)
     ctx.desktop.click(*AGREE_BOX)
-    ctx.desktop.click(*INSTALL_BUTTON)
+    ctx.desktop.click(*INSTALL_BUTTON, hover=False)  # disabled: no hover face
     time.sleep(1.0)
     screen = ctx.desktop.settled_screen()
     check(not os.path.exists(ctx.machine.marker), "a click on the disabled install button wrote the marker file")
@@ -341,8 +379,8 @@ def terms_link(ctx):
     ctx.desktop.click(*TERMS_LINK)
     box = ctx.desktop.wait_window(re.escape(TERMS_TITLE), exclude=(window,))
     ctx.desktop.settled_screen()
-    # The page is disabled: "退出" asks nothing while the box is open.
-    ctx.desktop.click(*EXIT_BUTTON)
+    # The page is disabled: "退出" asks nothing while the box is open (and shows no hover face).
+    ctx.desktop.click(*EXIT_BUTTON, hover=False)
     time.sleep(0.8)
     check(not ctx.desktop.windows("^提示$"), "the page took a click while the terms box was open")
     x, y, w, h = ctx.desktop.geometry(box)
@@ -420,13 +458,11 @@ def exit_question(ctx):
 def install_and_check(ctx, locale=None, while_installing=None):
     installer, _, _ = start_page(ctx, locale)
     ctx.desktop.click(*INSTALL_BUTTON)
-    # The bar appears once the click has been handled: look a few times, not once.
+    # The bar appears once the click has been handled: look until it does, or a deadline.
     bar_seen = False
-    for _ in range(10):
-        time.sleep(0.1)
-        if not all(is_azure(p) for p in Screen().region(PROGRESS_LINE)):
-            bar_seen = True
-            break
+    deadline = time.time() + 10
+    while not bar_seen and time.time() < deadline and installer.running():
+        bar_seen = not all(is_azure(p) for p in Screen().region(PROGRESS_LINE))
     check(bar_seen, "no progress bar runs")
     if while_installing:
         while_installing()
@@ -523,44 +559,62 @@ def other_code_page(ctx):
 
 
 class Context:
-    def __init__(self, args):
+    def __init__(self, args, trace=None):
         self.args = args
         self.desktop = Desktop(args)
         self.machine = Machine(args)
         self.cleanup = []
+        self.trace = trace  # the installer's Wine trace for this step
 
 
-def main():
+def run_steps(chosen, args):
+    """Runs the steps; a failing step leaves its screenshot and its Wine trace in the build
+    folder (e2e-STEP.png, e2e-STEP.wine.log). Returns the number of failures."""
+    # A step that was killed part-way may have left drive D: pointing nowhere.
+    Machine(args).restore_drive_d()
+    failures = 0
+    for function in chosen:
+        trace = os.path.join(args.build, "e2e-%s.wine.log" % function.__name__)
+        if os.path.exists(trace):
+            os.remove(trace)
+        ctx = Context(args, trace)
+        ctx.machine.clean()
+        began = time.time()
+        passed = False
+        try:
+            function(ctx)
+            passed = True
+            print("PASS %s (%.1f s)" % (function.__name__, time.time() - began), flush=True)
+        except StepFailed as failure:
+            failures += 1
+            shot = os.path.join(args.build, "e2e-%s.png" % function.__name__)
+            subprocess.run(["import", "-window", "root", shot], capture_output=True)
+            print("FAIL %s: %s (screen: %s, Wine trace: %s)" % (function.__name__, failure, shot, trace), flush=True)
+        finally:
+            for undo in reversed(ctx.cleanup):
+                undo()
+            ctx.machine.clean()
+            if passed and os.path.exists(trace):
+                os.remove(trace)
+            time.sleep(0.5)
+    print("%d of %d steps passed" % (len(chosen) - failures, len(chosen)))
+    return failures
+
+
+def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--payload", required=True)
     parser.add_argument("steps", nargs="*")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = parse_arguments()
     chosen = [s for s in STEPS if not args.steps or s.__name__ in args.steps]
-    # A step that was killed part-way may have left drive D: pointing nowhere.
-    Machine(args).restore_drive_d()
-    failures = 0
-    for function in chosen:
-        ctx = Context(args)
-        ctx.machine.clean()
-        began = time.time()
-        try:
-            function(ctx)
-            print("PASS %s (%.1f s)" % (function.__name__, time.time() - began), flush=True)
-        except StepFailed as failure:
-            failures += 1
-            shot = os.path.join(args.build, "e2e-%s.png" % function.__name__)
-            subprocess.run(["import", "-window", "root", shot], capture_output=True)
-            print("FAIL %s: %s (screen: %s)" % (function.__name__, failure, shot), flush=True)
-        finally:
-            for undo in reversed(ctx.cleanup):
-                undo()
-            ctx.machine.clean()
-            time.sleep(0.5)
-    print("%d of %d steps passed" % (len(chosen) - failures, len(chosen)))
-    return 1 if failures else 0
+    return 1 if run_steps(chosen, args) else 0
 
 
 if __name__ == "__main__":

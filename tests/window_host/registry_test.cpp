@@ -170,10 +170,10 @@ TEST(WindowRegistry, ReleasingAnElementForgetsItsNumbersTimersAndBuffer) {
 
 TEST(RoutineTimers, ToolkitTimerIdsAreNeverGivenToRoutineTimers) {
   HWND window = CreateTestWindow(40, 40);
-  for (UINT_PTR id : {kFadeTimerId, kCountdownTimerId})
+  for (UINT_PTR id : {kFadeTimerId, kPointerWatchTimerId, kCountdownTimerId})
     EXPECT_FALSE(StartRoutineTimer(window, id, 100000, [](RoutineArgs) { return 0; })) << id;
   EXPECT_EQ(RoutineTimerCount(window), 0);
-  EXPECT_TRUE(StartRoutineTimer(window, 769, 100000, [](RoutineArgs) { return 0; }));
+  EXPECT_TRUE(StartRoutineTimer(window, 770, 100000, [](RoutineArgs) { return 0; }));
   StopRoutineTimers(window);
   DestroyWindow(window);
 }

@@ -58,7 +58,9 @@ RoutineWord RoutineCall(const Routine& routine, std::initializer_list<RoutineWor
   return RoutineCall(routine, args.begin(), args.size());
 }
 
-bool IsToolkitTimerId(UINT_PTR id) { return id == kFadeTimerId || id == kCountdownTimerId; }
+bool IsToolkitTimerId(UINT_PTR id) {
+  return id == kFadeTimerId || id == kPointerWatchTimerId || id == kCountdownTimerId;
+}
 
 bool StartRoutineTimer(HWND window, UINT_PTR id, UINT milliseconds, Routine routine) {
   if (!window || !routine || IsToolkitTimerId(id)) return false;

@@ -45,6 +45,8 @@ inline HWND WordToWindow(RoutineWord word) { return reinterpret_cast<HWND>(word)
 // Timer ids the toolkit's own window timers use (the background cross-fade, the message
 // box's countdown). Routine timers never take them, so neither can replace the other.
 constexpr UINT_PTR kFadeTimerId = 768;
+// Watches for the pointer coming back after it left a skinned window (see the router).
+constexpr UINT_PTR kPointerWatchTimerId = 769;
 constexpr UINT_PTR kCountdownTimerId = 1001;
 bool IsToolkitTimerId(UINT_PTR id);
 

@@ -47,10 +47,16 @@ bool IsEffectGeometryMessage(UINT message) {
          message == WM_SIZE;
 }
 
-// True when the pointer is over `window` now; `client` gets its client coordinates.
+// How often a window looks for the pointer after it left (OnPointerWatch).
+constexpr UINT kPointerWatchMs = 100;
+
+// True when the pointer is over `window` now and the window takes input; `client` gets
+// its client coordinates.
 bool PointerIsOver(HWND window, POINT* client) {
   POINT cursor = {};
-  if (!IsWindowVisible(window) || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != window) return false;
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !GetCursorPos(&cursor) ||
+      WindowFromPoint(cursor) != window)
+    return false;
   *client = cursor;
   return ScreenToClient(window, client) != FALSE;
 }
@@ -139,6 +145,7 @@ void SkinWindow::TakePointerAt(HWND window, LPARAM lparam) {
 
 void SkinWindow::OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam) {
   pointer_.leave_rechecked = false;
+  KillTimer(window, kPointerWatchTimerId);  // the pointer is back
   if (pointer_.caption_drag_started) return DragTo(window, lparam);
   ArmTracking(window);
   WindowRecord* record = WindowRegistry::Instance().Of(window);
@@ -179,6 +186,16 @@ void SkinWindow::OnMouseLeave(HWND window, LPARAM lparam) {
   FireMouseLeave(ToWord(window));
   Tracked().hot = 0;
   RouteMouseMove(window, WM_MOUSEMOVE, 0, lparam);
+  // A pointer that comes back to the very point where it was last seen moves nothing as
+  // far as the system is concerned (Wine reports no move then): the window looks for it.
+  SetTimer(window, kPointerWatchTimerId, kPointerWatchMs, nullptr);
+}
+
+void SkinWindow::OnPointerWatch(HWND window) {
+  POINT inside = {};
+  if (!PointerIsOver(window, &inside)) return;
+  KillTimer(window, kPointerWatchTimerId);
+  OnMouseMove(window, 0, MAKELPARAM(inside.x, inside.y));  // no button: a return never drags
 }
 
 int SkinWindow::ReleaseTarget(int pressed, bool on_window) const {
@@ -237,7 +254,7 @@ LRESULT SkinWindow::OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM 
 LRESULT SkinWindow::OnLeftUp(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record) return 1;
-  auto element_routine = [record](int number, EventKind kind) {
+  auto element_routine = [&record](int number, EventKind kind) {
     ElementRecord* entry = record->elements.Find(number);
     return entry && entry->element ? entry->element->GetEventRoutine(static_cast<int>(kind)) : Routine();
   };
@@ -848,6 +865,10 @@ std::optional<LRESULT> SkinWindow::OnKeyboardMessage(HWND window, UINT message, 
 std::optional<LRESULT> SkinWindow::OnTimerOrCommand(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kFadeTimerId) {
     OnFadeTimer();
+    return 0;
+  }
+  if (message == WM_TIMER && wparam == kPointerWatchTimerId) {
+    OnPointerWatch(window);
     return 0;
   }
   if (message == WM_COMMAND && lparam == 0) OnAccelerator(window, message, wparam, lparam);

@@ -336,6 +336,8 @@ class SkinWindow : public UiElement {
   void NotifyHotChange(HWND window, LPARAM lparam);
   void OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam);
   void OnMouseLeave(HWND window, LPARAM lparam);
+  // A tick of the watch a leave starts: a pointer found back over the window is a move there.
+  void OnPointerWatch(HWND window);
   // The element a release goes to: the one that took the press (0: the window took it),
   // or the hot element when no press was seen.
   int ReleaseTarget(int pressed, bool on_window) const;

@@ -320,6 +320,7 @@ void SkinWindow::Release() {
     if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<ULONG_PTR>(cursor_))
       SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
     KillTimer(window, kFadeTimerId);
+    KillTimer(window, kPointerWatchTimerId);
     StopRoutineTimers(window);
     for (const char* name : {window_property::kIsSkinned, window_property::kLayered, window_property::kClipFrame, window_property::kClipCorner,
                              window_property::kBackground, window_property::kComposite, window_property::kFading,
