@@ -14,7 +14,7 @@ enum class PageElement {
   InstallProgress,
 };
 
-enum class MessageIcon : int { Error = 16, Information = 64 };
+enum class MessageIcon : int { Error = 16, Question = 32, Information = 64 };
 
 class InstallPage {
  public:
@@ -34,4 +34,7 @@ class InstallPage {
 
   // Shows a modal message box in the page's own look, with one "确定" button.
   virtual void ShowMessage(const Text& text, const Text& title, MessageIcon icon) = 0;
+
+  // Asks a question in the page's own look, with "是" and "否"; true for "是".
+  virtual bool AskYesNo(const Text& text, const Text& title) = 0;
 };

@@ -467,12 +467,16 @@ def install(ctx):
 
 @step
 def close_while_installing(ctx):
-    """Alt+F4 while the progress bar runs is refused: the install finishes whole and ends
-    with 0."""
-    def close_twice():
-        for _ in range(2):
-            ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
-    install_and_check(ctx, while_installing=close_twice)
+    """Alt+F4 while the progress bar runs asks "确定要取消安装吗？"; answered "否", the install
+    finishes whole and ends with 0."""
+    def close_and_answer_no():
+        before = set(ctx.desktop.windows())
+        ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
+        question = ctx.desktop.wait_window("^提示$", timeout=15, exclude=before)
+        ctx.desktop.settled_screen()  # its show effect has played: it has its final place
+        x, y, w, h = ctx.desktop.geometry(question)
+        ctx.desktop.click(w - 51, h - 19, origin=(x, y))  # "否"
+    install_and_check(ctx, while_installing=close_and_answer_no)
 
 
 @step
