@@ -58,7 +58,6 @@ class TracingPage : public InstallPage {
     SendMessageA(Control(kAgreeId), BM_SETCHECK, agree ? BST_CHECKED : BST_UNCHECKED, 0);
     // A close of the window goes to the procedure, as the real page's does.
     installer_.Objects().main_window.SetOnClose([this](RoutineArgs) -> RoutineWord {
-      Trace("close");
       InstallProcedure* procedure = installer_.Procedure();
       return !procedure || procedure->OnCloseRequest() ? 1 : 0;
     });

@@ -147,8 +147,9 @@ TEST_F(InstallRun, InstallsRecordsStartsTheProductAndExitsWithZero) {
   std::size_t last_step = trace.find("progress 100\n");
   ASSERT_NE(last_step, std::string::npos) << trace;
   EXPECT_EQ(CountOf(trace, "progress 100\n"), 1) << trace;
-  EXPECT_EQ(ProgressSteps(trace).back(), 100) << trace;
-  EXPECT_TRUE(std::is_sorted(ProgressSteps(trace).begin(), ProgressSteps(trace).end())) << trace;
+  std::vector<int> steps = ProgressSteps(trace);
+  EXPECT_EQ(steps.back(), 100) << trace;
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << trace;
   EXPECT_LT(last_step, trace.find(kCompletion)) << trace;
   EXPECT_EQ(CountOf(trace, "\nexit\n"), 1) << trace;  // the exit routine, last
   EXPECT_EQ(trace.substr(trace.size() - 6), "\nexit\n");
@@ -274,7 +275,7 @@ TEST_F(InstallRun, RetryInAnotherFolderAfterAFailureInstalls) {
   PressDialogButton(box, IDOK);
   for (int wait = 0; wait < 100 && Trace().find("disabled agree 0") == std::string::npos; ++wait) Sleep(50);
   Text other = scratch_ / "Other";
-  SetWindowTextA(FindChildByText(window_, scratch_ / "blocker.txt\\sub"), other.c_str());
+  SetWindowTextA(FindWindowExA(window_, nullptr, "Edit", nullptr), other.c_str());
   Press("安装");
   ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0)) << Trace();
   EXPECT_TRUE(PathExists(other + "\\quillsuite\\quill.exe"));
@@ -297,10 +298,12 @@ TEST_P(InstallCancel, CloseAsksAndTheAnswerDecides) {
   const CancelCase& c = GetParam();
   Text folder = scratch_ / "Slow";
   std::string before = TreeApartFromTrace();
-  Start(folder, true, "install_driver.exe", "INSTALL_DRIVER_WRITE_DELAY_MS=150");
+  Start(folder, true, "install_driver.exe", "INSTALL_DRIVER_WRITE_DELAY_MS=400");
   Press("安装");
-  // Once some of the archive is written, the install is well under way.
-  for (int wait = 0; wait < 200 && Trace().find("progress 2\n") == std::string::npos; ++wait) Sleep(50);
+  // The bar runs for a second at least, and the install does not end before it has: a close
+  // now comes while the worker writes.
+  for (int wait = 0; wait < 200 && Trace().find("visible progress 1\n") == std::string::npos; ++wait) Sleep(20);
+  Sleep(200);
   PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
   HWND question = WaitForMessageBox("提示", 10000);
   ASSERT_NE(question, nullptr) << Trace();
