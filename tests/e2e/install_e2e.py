@@ -112,7 +112,9 @@ def install_stays_responsive(ctx):
     start = (e2e.WINDOW[0] + BACKGROUND[0], e2e.WINDOW[1] + BACKGROUND[1])
     drag(ctx, start, (120, 60))
     moved = ctx.desktop.geometry(window)
-    check(moved[:2] == (e2e.WINDOW[0] + 120, e2e.WINDOW[1] + 60), "the window did not follow the drag: %s" % (moved,))
+    # The drag starts with the first move after the press, so that step may be lost.
+    dx, dy = moved[0] - e2e.WINDOW[0], moved[1] - e2e.WINDOW[1]
+    check(100 <= dx <= 120 and 50 <= dy <= 60, "the window did not follow the drag: %s" % (moved,))
     check(installer.running(), "the install ended before the checks")
     ctx.desktop.rest_pointer()
     origin = moved[:2]
@@ -126,6 +128,7 @@ def install_stays_responsive(ctx):
         fills.append(bar_fill(Screen(), origin))
         if fills[-1] > fills[0]:
             break
+    print("bar fill while the worker runs: %s of %d columns" % (fills, e2e.PROGRESS_LINE[2]), flush=True)
     check(fills[-1] > fills[0], "the bar did not rise while the worker ran: %s" % fills)
     check(fills[-1] < e2e.PROGRESS_LINE[2], "the bar is full while the worker runs: %s" % fills)
     check(installer.wait_exit(300) == 0, "the install did not end with 0")

@@ -436,7 +436,8 @@ def install_and_check(ctx, locale=None, while_installing=None):
     check(started, "the installed program did not start (no stamp)")
     expected = payload_files(ctx.args.payload)
     installed = ctx.machine.installed_files()
-    stamp = [name for name in installed if name.endswith("quill.started")]
+    # The product's own start stamp, and the install's journal for the uninstaller.
+    stamp = [name for name in installed if name.endswith("quill.started") or name == "quillsuite/uninst.dat"]
     for name in stamp:
         del installed[name]
     check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
@@ -481,8 +482,8 @@ def close_while_installing(ctx):
 
 @step
 def install_failure(ctx):
-    """With a target that cannot be created the error box appears; no completion, no start,
-    exit code 1."""
+    """With a target that cannot be created the error box appears; no completion, no start;
+    a close after it ends with exit code 1."""
     ctx.machine.break_drive_d()
     ctx.cleanup.append(ctx.machine.restore_drive_d)
     installer, window, _ = start_page(ctx)
@@ -492,6 +493,9 @@ def install_failure(ctx):
     ctx.desktop.settled_screen()  # the box's show effect has played: it has its final place
     x, y, w, h = ctx.desktop.geometry(box)
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
+    # The page is idle again after a failure; a close then ends the installer with 1.
+    ctx.desktop.wait_no_window(box)
+    ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
     check(installer.wait_exit(20) == 1, "the failed install did not end with 1")
     ctx.machine.restore_drive_d()
     check(not os.path.exists(os.path.join(ctx.machine.drive_d, "quillsuite")), "something was installed")
