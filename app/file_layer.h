@@ -1,7 +1,9 @@
 #pragma once
-// The file calls that the install and the extraction make to replace files, behind one table
-// that a test may point at recording stand-ins (Wine overwrites hidden and read-only files
-// where Windows refuses, so only the calls themselves can show the order).
+// The file calls that the install and the extraction make, behind one table that a test may
+// point at stand-ins: recording ones (Wine overwrites hidden and read-only files where
+// Windows refuses, so only the calls themselves can show the order), refusing ones (a full
+// disk, a file in use) and slowed ones (a slow disk). Every other file call of the install
+// goes straight to the system.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +11,10 @@
 struct FileCalls {
   decltype(&SetFileAttributesW) set_attributes = &SetFileAttributesW;
   decltype(&CreateFileW) create_file = &CreateFileW;
+  decltype(&WriteFile) write_file = &WriteFile;
+  decltype(&MoveFileExW) move_file = &MoveFileExW;
+  decltype(&CreateDirectoryW) create_directory = &CreateDirectoryW;
+  decltype(&GetDiskFreeSpaceExW) disk_free_space = &GetDiskFreeSpaceExW;
 };
 
 FileCalls& FileLayer();
@@ -17,3 +23,24 @@ FileCalls& FileLayer();
 // are cleared first: Windows refuses CREATE_ALWAYS with normal attributes over a hidden or
 // read-only file, such as an archive left behind by an install that was killed.
 HANDLE CreateReplacingFile(const std::wstring& path, DWORD access, DWORD share);
+
+// Writes all of `size` bytes through the layer's write call, in pieces of at most 256 KiB,
+// calling `after_piece(count)` after each. False (with the system's last error) on the
+// first piece that is not written whole.
+template <class AfterPiece>
+bool WriteAll(HANDLE file, const void* data, std::size_t size, AfterPiece after_piece) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  auto bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    DWORD count = static_cast<DWORD>(size - done < kPiece ? size - done : kPiece);
+    DWORD written = 0;
+    if (!FileLayer().write_file(file, bytes + done, count, &written, nullptr)) return false;
+    if (written != count) {
+      SetLastError(ERROR_DISK_FULL);  // a short write: nothing more fits
+      return false;
+    }
+    done += count;
+    if (!after_piece(count)) return false;
+  }
+  return true;
+}

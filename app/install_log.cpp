@@ -5,7 +5,6 @@
 #include "app/command_line.h"
 #include "app/file_handle.h"
 #include "app/paths.h"
-#include "app/payload_names.h"
 
 namespace {
 
@@ -33,6 +32,18 @@ std::wstring Wide(const Text& text) {
   return wide;
 }
 
+// The system's own text for a Windows error code, in UTF-16 so that the UTF-8 log keeps every
+// character, without the line break at its end.
+std::wstring SystemErrorWide(DWORD error) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring(L"(no system text)");
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return text;
+}
 
 }  // namespace
 
@@ -43,7 +54,7 @@ bool OpenInstallLog(const std::wstring& path) {
   DWORD error = GetLastError();
   failed_path = path;
   SayOnStderr(GbkForDisplay(L"QuillonSetup: cannot open the log " + path + L": " + std::to_wstring(error) + L" " +
-                          SystemErrorText(error)));
+                          SystemErrorWide(error)));
   return false;
 }
 
@@ -71,40 +82,47 @@ void LogLine(const Text& text) {
   if (log_file.valid()) LogWideLine(Wide(text));
 }
 
-std::wstring SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring(L"(no system text)");
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  return text;
-}
 
 void LogStart(const std::wstring& arguments) { LogWideLine(L"start: arguments [" + arguments + L"]"); }
 
-void LogFolder(const Text& folder) { LogLine("folder: " + folder); }
+namespace {
 
-void LogArchiveWritten(const Text& archive, std::size_t size) {
-  LogLine("archive written: " + archive + " (" + std::to_string(size) + " bytes)");
-}
-
-void LogExtractedEntries(const Text& folder) {
-  if (!log_file.valid()) return;
-  for (const Text& name : PayloadEntryNames()) LogLine("extracted: " + JoinPath(folder, name));
-}
-
-void LogRegistryValues(const Text& key, const std::vector<RegistryText>& values) {
-  for (const RegistryText& value : values) {
-    LogLine("registry value: HKEY_LOCAL_MACHINE\\" + key + "\\" + value.name + " = " + value.value);
+// Writes each step of an install as the worker makes it. The worker's calls come one at a
+// time, and each line is written whole.
+class LogObserver : public InstallObserver {
+ public:
+  void OnStart(const Text& folder) override { LogLine("folder: " + folder); }
+  void OnMarkerWritten(const Text& path) override { LogLine("marker written: " + path); }
+  void OnArchiveWritten(const Text& path, std::uint64_t size) override {
+    LogLine("archive written: " + path + " (" + std::to_string(size) + " bytes)");
   }
-}
+  void OnEntryExtracted(const Text& path, std::uint64_t size) override {
+    LogLine("extracted: " + path + " (" + std::to_string(size) + " bytes)");
+  }
+  void OnRegistryValue(const Text& name, const Text& value) override {
+    LogLine("registry value: " + name + " = " + value);
+  }
+  void OnFinished(const InstallOutcome& outcome) override {
+    if (outcome.result == InstallResult::Installed) {
+      LogLine("end: success");
+      return;
+    }
+    Text cause = outcome.cause ? DescribeCause(*outcome.cause) : Text("the install was cancelled");
+    for (char& c : cause)
+      if (c == '\r' || c == '\n') c = ' ';
+    if (outcome.changed) cause += outcome.undo_failure ? " (not every change could be undone)" : " (every change was undone)";
+    LogFailure(cause, outcome.cause ? outcome.cause->error : ERROR_CANCELLED);
+  }
+};
 
-void LogSuccess() { LogLine("end: success"); }
+LogObserver log_observer;
+
+}  // namespace
+
+InstallObserver& InstallLogObserver() { return log_observer; }
 
 void LogFailure(const Text& cause, DWORD error) {
-  LogWideLine(L"end: failure, error " + std::to_wstring(error) + L" (" + SystemErrorText(error) + L"): " + Wide(cause));
+  LogWideLine(L"end: failure, error " + std::to_wstring(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));
 }
 
 void SayOnStderr(const Text& text) {

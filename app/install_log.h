@@ -6,9 +6,8 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "app/uninstall_entry.h"
+#include "app/install_worker.h"
 #include "draw/text.h"
 
 // Opens `path` for appending, creating it when absent. When it cannot be opened the install
@@ -27,17 +26,14 @@ void LogLine(const Text& text);
 // A line of UTF-16 text.
 void LogWideLine(const std::wstring& text);
 
-// The system's text for a Windows error code, without the line break at its end.
-std::wstring SystemErrorText(DWORD error);
-
-// The install's step points.
+// The start of the run, with its arguments.
 void LogStart(const std::wstring& arguments);
-void LogFolder(const Text& folder);
-void LogArchiveWritten(const Text& archive, std::size_t size);
-void LogExtractedEntries(const Text& folder);
-void LogRegistryValues(const Text& key, const std::vector<RegistryText>& values);
-void LogSuccess();
+// The end of a run that failed: the cause, and the Windows error code with its system text.
 void LogFailure(const Text& cause, DWORD error);
+
+// Writes an install's steps as they happen: the folder, the marker, the archive with its
+// size, each entry extracted, each registry value, and the end (success, or the cause).
+InstallObserver& InstallLogObserver();
 
 // Writes a GBK line to stderr (for the administrator running the installer from a console).
 void SayOnStderr(const Text& text);

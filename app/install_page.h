@@ -14,7 +14,7 @@ enum class PageElement {
   InstallProgress,
 };
 
-enum class MessageIcon : int { Error = 16, Information = 64 };
+enum class MessageIcon : int { Error = 16, Question = 32, Information = 64 };
 
 class InstallPage {
  public:
@@ -35,6 +35,6 @@ class InstallPage {
   // Shows a modal message box in the page's own look, with one "确定" button.
   virtual void ShowMessage(const Text& text, const Text& title, MessageIcon icon) = 0;
 
-  // Whether the installed program is started once the install is done (not by /S).
-  virtual bool StartsProgramWhenDone() const { return true; }
+  // Asks a question in the page's own look, with "是" and "否"; true for "是".
+  virtual bool AskYesNo(const Text& text, const Text& title) = 0;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/app_window.h"
-#include "app/headless_page.h"
 #include "app/install_log.h"
 #include "app/lifecycle.h"
 #include "app/page_pictures.h"
@@ -62,7 +61,7 @@ class LogNotingPage : public InstallPage {
   void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
     page_.ShowMessage(icon == MessageIcon::Error ? text + LogOpenFailure() : text, title, icon);
   }
-  bool StartsProgramWhenDone() const override { return page_.StartsProgramWhenDone(); }
+  bool AskYesNo(const Text& text, const Text& title) override { return page_.AskYesNo(text, title); }
 
  private:
   InstallPage& page_;
@@ -196,24 +195,15 @@ void Installer::ShowBoxAndExit(HINSTANCE instance, const Text& text, const Text&
 }
 
 void Installer::RunSilent(const Text& folder) {
-  // The same procedure as the page's, against a page that shows nothing.
-  HeadlessPage& page = globals_.Make<HeadlessPage>(folder);
-  Text& install_folder = globals_.Make<Text>();
-  SetExitRoutine([this] {
-    install_timer_.SetPeriod(0);
-    procedure_.reset();
-    globals_.DestroyAll();
-  });
-  if (!page.HostWindow()) {
-    LogFailure("the silent install's message window cannot be made", GetLastError());
-    EndProcess(kExitInstallFailed);
-  }
-  procedure_ = std::make_unique<InstallProcedure>(page, install_timer_, install_folder);
-  install_timer_.Attach(page.HostWindow(), [this] { procedure_->OnInstallTick(); });
-  procedure_->OnInstallClick();
-  // The procedure ends the process when the install is done or has failed.
-  if (procedure_->Installing()) RunAppMessageLoop();
-  LogFailure("the install ended without a result", GetLastError());
+  // The page's own install (marker, archive, extraction, uninstall entry, each change in the
+  // journal and all of it undone on a failure), run on this thread: there is no window to
+  // keep answering. The installed program is not started.
+  InstallRequest request;
+  request.folder = folder;
+  InstallControl control;
+  InstallOutcome outcome = RunInstall(request, InstallLogObserver(), control);
+  if (outcome.result == InstallResult::Installed) EndProcess(kExitDone);
+  SayOnStderr(DescribeOutcome(outcome));
   EndProcess(kExitInstallFailed);
 }
 

@@ -208,7 +208,7 @@ void InstallerPage::OnTermsClick() {
 
 bool InstallerPage::MayClose() const {
   InstallProcedure* procedure = installer_.Procedure();
-  return !(procedure && procedure->Installing());
+  return !procedure || procedure->OnCloseRequest();
 }
 
 Control* InstallerPage::ElementOf(PageElement element) const {
@@ -245,4 +245,11 @@ void InstallerPage::ShowMessage(const Text& text, const Text& title, MessageIcon
   options.style = static_cast<int>(icon);
   options.title = title;
   ShowMessageBox(HostWindow(), text, options);
+}
+
+bool InstallerPage::AskYesNo(const Text& text, const Text& title) {
+  MessageBoxOptions options;
+  options.style = MB_YESNO | static_cast<int>(MessageIcon::Question);
+  options.title = title;
+  return ShowMessageBox(HostWindow(), text, options) == 5;  // "是"
 }

@@ -25,7 +25,8 @@ class InstallerPage : public InstallPage {
   void OnAgreeToggled();
   // Shows the terms in the skinned message box.
   void OnTermsClick();
-  // A close of the window (Alt+F4, the system menu): refused while the install runs.
+  // A close of the window (Alt+F4, the system menu): while the install runs, the procedure
+  // asks whether to cancel it.
   bool MayClose() const;
 
   Text FolderText() const override;
@@ -38,6 +39,7 @@ class InstallerPage : public InstallPage {
   void SetProgressPosition(int position) override;
   HWND HostWindow() const override;
   void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
+  bool AskYesNo(const Text& text, const Text& title) override;
 
  private:
   Control* ElementOf(PageElement element) const;

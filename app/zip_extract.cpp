@@ -34,6 +34,8 @@ FILETIME ReadFileTime(const unsigned char* p) { return FILETIME{ReadU32(p), Read
 // The archive file mapped read-only: entries are inflated straight from it, by both workers.
 class ArchiveView {
  public:
+  // Bytes held in memory, such as the payload inside the program.
+  explicit ArchiveView(ByteView bytes) : data_(bytes.data), size_(bytes.data ? bytes.size : 0), borrowed_(true) {}
   explicit ArchiveView(HANDLE file) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) return;
@@ -44,7 +46,7 @@ class ArchiveView {
     if (data_) size_ = static_cast<std::size_t>(size.QuadPart);
   }
   ~ArchiveView() {
-    if (data_) UnmapViewOfFile(data_);
+    if (data_ && !borrowed_) UnmapViewOfFile(data_);
     if (mapping_) CloseHandle(mapping_);
   }
   ArchiveView(const ArchiveView&) = delete;
@@ -62,6 +64,7 @@ class ArchiveView {
   HANDLE mapping_ = nullptr;
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
+  bool borrowed_ = false;
 };
 
 // minizip's file functions over the mapped view, so the directory is read without file calls.
@@ -130,6 +133,7 @@ struct EntryTimes {
 
 struct Entry {
   Text name;
+  Text output;        // where it goes, as GBK
   std::wstring path;  // where it goes, as the file system takes it
   bool folder = false;
   int method = 0;
@@ -204,7 +208,8 @@ std::optional<Entry> ReadEntry(unzFile zip, const ArchiveView& view, const Text&
     return std::nullopt;
   }
   if (!IsSafeEntryName(entry.name)) return std::nullopt;
-  entry.path = WidePath(OutputName(target, entry.name));
+  entry.output = OutputName(target, entry.name);
+  entry.path = WidePath(entry.output);
   if (entry.path.empty()) return std::nullopt;  // not GBK as the file system reads it
   bool slash_at_end = entry.name.back() == '/';
   entry.folder = slash_at_end || EndsWithBackslash(entry.name) || (info.external_fa & kFolderAttribute) != 0;
@@ -333,12 +338,21 @@ class FileQueue {
     }
   }
   bool AllDone() const { return failed_at_.load() == kNone; }
+  void Cancel() { cancelled_ = true; }
+  bool Cancelled() const { return cancelled_.load(); }
 
  private:
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   std::vector<const Entry*> files_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> failed_at_{kNone};
+  std::atomic<bool> cancelled_{false};
+};
+
+// The failure of one entry with its cause; the lowest entry's failure is the one reported.
+struct EntryFailure {
+  std::size_t index;
+  InstallCause cause;
 };
 
 bool SetTimesAndNormal(HANDLE file, const EntryTimes& times) {
@@ -355,13 +369,22 @@ bool SetTimesAndNormal(HANDLE file, const EntryTimes& times) {
 
 class Worker {
  public:
-  Worker(const ArchiveView& view, FileQueue& queue) : view_(view), queue_(queue) {}
+  Worker(const ArchiveView& view, FileQueue& queue, const ExtractHooks& hooks)
+      : view_(view), queue_(queue), hooks_(hooks) {}
 
   void Run() {
     for (std::size_t index = queue_.Take(); index < queue_.count(); index = queue_.Take()) {
+      // A cancel stops the run before the next entry, as a failure would.
+      if (hooks_.checkpoint && !hooks_.checkpoint()) {
+        queue_.Cancel();
+        Fail(index, InstallCause{"安装已取消", queue_.at(index).output, ERROR_CANCELLED, Text()});
+        continue;
+      }
       if (!ExtractFile(index)) queue_.Fail(index);
     }
   }
+
+  const std::optional<EntryFailure>& failure() const { return failure_; }
 
   static DWORD WINAPI ThreadMain(void* worker) {
     static_cast<Worker*>(worker)->Run();
@@ -373,21 +396,54 @@ class Worker {
   // partly written file too, but the failure is the other entry's.
   bool ExtractFile(std::size_t index) {
     const Entry& entry = queue_.at(index);
+    InstallCause cause;
+    if (hooks_.before_file && !hooks_.before_file(entry.output, entry.size, entry.crc, &cause)) {
+      Fail(index, cause);
+      return false;
+    }
     FileHandle file(CreateReplacingFile(entry.path, GENERIC_WRITE, 0));
-    if (!file.valid()) return false;
+    if (!file.valid()) {
+      Fail(index, CauseOfLastError("创建文件", entry.output));
+      return false;
+    }
+    bool written = true;
     bool complete = inflater_.Inflate(view_, entry, [&](const unsigned char* bytes, uInt count) {
-      DWORD done = 0;
-      return !queue_.Stopped(index) && WriteFile(file.get(), bytes, count, &done, nullptr) && done == count;
+      if (queue_.Stopped(index)) return false;
+      written = WriteAll(file.get(), bytes, count, [&](DWORD piece) {
+        if (hooks_.on_bytes) hooks_.on_bytes(piece);
+        return true;
+      });
+      if (!written) cause = CauseOfLastError("写入文件", entry.output);
+      return written;
     });
-    complete = complete && SetTimesAndNormal(file.get(), entry.times);
-    complete &= file.Close();
+    if (complete && !SetTimesAndNormal(file.get(), entry.times)) {
+      complete = false;
+      cause = CauseOfLastError("写入文件", entry.output);
+    }
+    if (!file.Close() && complete) {
+      complete = false;
+      cause = CauseOfLastError("写入文件", entry.output);
+    }
     if (!complete) DeleteFileW(entry.path.c_str());  // never leave a partial or corrupt file behind
-    return complete || queue_.Stopped(index);
+    if (complete && hooks_.after_file) hooks_.after_file(entry.output, entry.size);
+    if (complete || queue_.Stopped(index)) return true;
+    if (written && cause.step.empty()) {
+      cause = InstallCause{"解压文件", entry.output, ERROR_INVALID_DATA, "安装包中的数据已损坏。"};
+    }
+    Fail(index, cause);
+    return false;
+  }
+
+  void Fail(std::size_t index, const InstallCause& cause) {
+    queue_.Fail(index);
+    if (!failure_ || index < failure_->index) failure_ = EntryFailure{index, cause};
   }
 
   const ArchiveView& view_;
   FileQueue& queue_;
+  const ExtractHooks& hooks_;
   EntryInflater inflater_;
+  std::optional<EntryFailure> failure_;
 };
 
 int WorkerCount(int asked, std::size_t files) {
@@ -403,17 +459,18 @@ int WorkerCount(int asked, std::size_t files) {
 
 // Extracts the file entries on `workers` workers: this thread and, for a second one, a thread
 // of its own. True when every file was written and checked.
-bool ExtractFiles(const ArchiveView& view, const std::vector<Entry>& entries, int workers) {
+ExtractReport ExtractFiles(const ArchiveView& view, const std::vector<Entry>& entries, int workers,
+                           const ExtractHooks& hooks) {
   std::vector<const Entry*> files;
   for (const Entry& entry : entries) {
     if (!entry.folder) files.push_back(&entry);
   }
   FileQueue queue(std::move(files));
-  Worker first(view, queue);
+  Worker first(view, queue, hooks);
   std::optional<Worker> second;
   HANDLE thread = nullptr;
   if (WorkerCount(workers, queue.count()) > 1) {
-    second.emplace(view, queue);
+    second.emplace(view, queue, hooks);
     thread = CreateThread(nullptr, 0, &Worker::ThreadMain, &*second, 0, nullptr);
   }
   first.Run();  // without a second thread this worker takes every entry
@@ -421,13 +478,31 @@ bool ExtractFiles(const ArchiveView& view, const std::vector<Entry>& entries, in
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
-  return queue.AllDone();
+  ExtractReport report;
+  report.result = queue.AllDone() ? kExtractDone : kExtractFailed;
+  report.cancelled = queue.Cancelled();
+  const std::optional<EntryFailure>* failures[] = {&first.failure(), second ? &second->failure() : nullptr};
+  for (const std::optional<EntryFailure>* failure : failures) {
+    if (failure && *failure && (!report.cause || (*failure)->index < report.failed_index)) {
+      report.cause = (*failure)->cause;
+      report.failed_index = (*failure)->index;
+    }
+  }
+  return report;
 }
 
-bool CreateFolders(const std::vector<Entry>& entries, const Text& target) {
-  if (!CreateFolderTree(target)) return false;
+bool CreateOneTree(const Text& folder, const ExtractHooks& hooks, InstallCause* cause) {
+  if (hooks.create_folder) return hooks.create_folder(folder, cause);
+  if (CreateFolderTree(folder)) return true;
+  *cause = CauseOfLastError("创建文件夹", folder);
+  return false;
+}
+
+bool CreateFolders(const std::vector<Entry>& entries, const Text& target, const ExtractHooks& hooks,
+                   InstallCause* cause) {
+  if (!CreateOneTree(target, hooks, cause)) return false;
   for (const Entry& entry : entries) {
-    if (entry.folder && !CreateFolderTree(OutputName(target, entry.name))) return false;
+    if (entry.folder && !CreateOneTree(entry.output, hooks, cause)) return false;
   }
   return true;
 }
@@ -450,12 +525,37 @@ int ExtractArchive(const Text& archive, const Text& target) {
 }
 
 int ExtractOpenArchive(HANDLE archive, const Text& target, int workers) {
-  if (target.empty()) return kExtractNoInput;
+  return ExtractWithHooks(archive, target, ExtractHooks{}, workers).result;
+}
+
+ExtractReport ExtractWithHooks(HANDLE archive, const Text& target, const ExtractHooks& hooks, int workers) {
+  ExtractReport report;
+  if (target.empty()) {
+    report.result = kExtractNoInput;
+    return report;
+  }
   ArchiveView view(archive);
   // Every entry is checked before the first write, so a hostile archive writes nothing.
   std::optional<std::vector<Entry>> entries = ReadEntries(view, target);
-  if (!entries || !CreateFolders(*entries, target)) return kExtractFailed;
-  return ExtractFiles(view, *entries, workers) ? kExtractDone : kExtractFailed;
+  if (!entries) {
+    report.cause = InstallCause{"解压文件", target, ERROR_INVALID_DATA, "安装包已损坏，或含有不安全的文件名。"};
+    return report;
+  }
+  InstallCause cause;
+  if (!CreateFolders(*entries, target, hooks, &cause)) {
+    report.cause = cause;
+    return report;
+  }
+  return ExtractFiles(view, *entries, workers, hooks);
+}
+
+std::optional<std::vector<ArchiveEntryInfo>> ListArchive(ByteView zip, const Text& target) {
+  ArchiveView view(zip);
+  std::optional<std::vector<Entry>> entries = ReadEntries(view, target);
+  if (!entries) return std::nullopt;
+  std::vector<ArchiveEntryInfo> list;
+  for (const Entry& entry : *entries) list.push_back({entry.output, entry.folder, entry.size, entry.crc});
+  return list;
 }
 
 bool CheckArchiveInMemory(const Text& archive) {

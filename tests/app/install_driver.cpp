@@ -1,6 +1,8 @@
 // install_driver.exe FOLDER TRACE_FILE AGREE [ANSI_CODE_PAGE]
 //
 // With ANSI_CODE_PAGE it exits with 3 at once unless the system's ANSI code page is that one.
+// With INSTALL_DRIVER_WRITE_DELAY_MS=N in the environment every write of the install's file
+// layer waits N ms first: a slow disk.
 // The installer's start-up, window, timer, install procedure and exit routine, with a
 // stand-in page made of native controls that a test can press from another process. Every
 // change the procedure makes to the page goes to TRACE_FILE, one line each.
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/file_layer.h"
 #include "app/installer.h"
 #include "ui/window/window_effects.h"
 
@@ -53,6 +56,11 @@ class TracingPage : public InstallPage {
     AddControl("STATIC", "0", 0, kProgressId, 2, 20);
     ShowWindow(Control(kProgressId), SW_HIDE);
     SendMessageA(Control(kAgreeId), BM_SETCHECK, agree ? BST_CHECKED : BST_UNCHECKED, 0);
+    // A close of the window goes to the procedure, as the real page's does.
+    installer_.Objects().main_window.SetOnClose([this](RoutineArgs) -> RoutineWord {
+      InstallProcedure* procedure = installer_.Procedure();
+      return !procedure || procedure->OnCloseRequest() ? 1 : 0;
+    });
     original_procedure_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TracingPage::WindowProc)));
     current_ = this;
@@ -89,6 +97,12 @@ class TracingPage : public InstallPage {
   void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
     Trace("message " + title + "|" + text);
     MessageBoxA(window_, text.c_str(), title.c_str(), MB_OK | static_cast<UINT>(icon));
+  }
+  bool AskYesNo(const Text& text, const Text& title) override {
+    Trace("question " + title + "|" + text);
+    bool yes = MessageBoxA(window_, text.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    Trace(yes ? "answer yes" : "answer no");
+    return yes;
   }
 
  private:
@@ -133,6 +147,13 @@ class TracingPage : public InstallPage {
   WNDPROC original_procedure_ = nullptr;
 };
 
+DWORD g_write_delay_ms = 0;
+
+BOOL WINAPI SlowWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  Sleep(g_write_delay_ms);
+  return WriteFile(file, data, size, written, overlapped);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -140,6 +161,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc == 5 && GetACP() != static_cast<UINT>(std::atoi(__argv[4]))) return 3;
   Text folder = __argv[1], trace = __argv[2];
   bool agree = Text(__argv[3]) == "1";
+  if (const char* delay = std::getenv("INSTALL_DRIVER_WRITE_DELAY_MS")) {
+    g_write_delay_ms = static_cast<DWORD>(std::atoi(delay));
+    if (g_write_delay_ms > 0) FileLayer().write_file = &SlowWrite;
+  }
   // Every effect frame, "x y width height alpha" a line, beside the trace.
   SetEffectFrameObserver([effects = trace + ".effects"](HWND, const EffectFrame& frame) {
     std::ofstream(effects, std::ios::app | std::ios::binary) << frame.x << ' ' << frame.y << ' ' << frame.width << ' ' << frame.height

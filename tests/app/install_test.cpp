@@ -4,9 +4,11 @@
 // the exit code, the messages shown, and that the exit routine runs once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
+#include "app/install_journal.h"
 #include "app/install_procedure.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
@@ -30,6 +32,17 @@ std::string Quoted(const Text& argument) {
   std::string quoted = "\"" + argument;
   if (!argument.empty() && argument.back() == '\\') quoted += '\\';
   return quoted + "\"";
+}
+
+// The positions the bar was set to, in order.
+std::vector<int> ProgressSteps(const std::string& trace) {
+  std::vector<int> steps;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 9, "progress ") == 0) steps.push_back(std::atoi(line.c_str() + 9));
+  }
+  if (steps.empty()) steps.push_back(-1);
+  return steps;
 }
 
 int CountOf(const std::string& text, const std::string& line) {
@@ -69,13 +82,16 @@ class InstallRun : public ::testing::Test {
  protected:
   void SetUp() override {
     DeleteFileA(MarkerPath().c_str());
+    DeleteFileA(InProgressJournalPath().c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
   }
   void TearDown() override { CloseInstalledProduct(); }
 
-  void Start(const Text& folder, bool agree = true, const char* driver = "install_driver.exe") {
-    driver_ = std::make_unique<ChildProcess>(Quoted(ProgramFolder() + driver) + " " + Quoted(folder) + " " +
-                                             Quoted(trace_) + (agree ? " 1" : " 0"));
+  void Start(const Text& folder, bool agree = true, const char* driver = "install_driver.exe",
+             const std::string& environment = "") {
+    driver_ = std::make_unique<ChildProcess>(
+        Quoted(ProgramFolder() + driver) + " " + Quoted(folder) + " " + Quoted(trace_) + (agree ? " 1" : " 0"),
+        environment);
     ASSERT_TRUE(driver_->started());
     window_ = WaitForWindow(driver_->id(), kCaption, 20000);
     ASSERT_NE(window_, nullptr) << "the installer window did not appear";
@@ -103,6 +119,15 @@ class InstallRun : public ::testing::Test {
     PressDialogButton(box, button);
   }
   std::string Trace() const { return ReadFileBytes(trace_); }
+  // The scratch folder's tree, leaving out the driver's trace files.
+  std::string TreeApartFromTrace() const {
+    std::istringstream lines(ListTree(scratch_.path()));
+    std::string tree;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.compare(0, 9, "trace.txt") != 0) tree += line + "\n";
+    }
+    return tree;
+  }
   bool StillRunning() { return !driver_->Wait(500).has_value(); }
 
   ScratchFolder scratch_{"install"};
@@ -118,16 +143,33 @@ TEST_F(InstallRun, InstallsRecordsStartsTheProductAndExitsWithZero) {
   ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0));
 
   std::string trace = Trace();
-  // The tick that sets 100 does not install; the next one does, and then completes.
+  // The bar only rises, shows 100 once, when the work is done, and then the install completes.
   std::size_t last_step = trace.find("progress 100\n");
   ASSERT_NE(last_step, std::string::npos) << trace;
-  EXPECT_EQ(CountOf(trace, "\nprogress "), 100);
+  EXPECT_EQ(CountOf(trace, "progress 100\n"), 1) << trace;
+  std::vector<int> steps = ProgressSteps(trace);
+  EXPECT_EQ(steps.back(), 100) << trace;
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << trace;
   EXPECT_LT(last_step, trace.find(kCompletion)) << trace;
   EXPECT_EQ(CountOf(trace, "\nexit\n"), 1) << trace;  // the exit routine, last
   EXPECT_EQ(trace.substr(trace.size() - 6), "\nexit\n");
 
   EXPECT_EQ(ReadFileBytes(MarkerPath()), "[sftc]\r\ntc=真\r\n");
   EXPECT_FALSE(PathExists(folder + "\\quill.zip"));
+  // The journal: in progress no more, finished as uninst.dat with every file and folder made.
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+  bool finished = false;
+  std::optional<std::vector<JournalRecord>> journal =
+      ParseJournal(ReadFileBytes(folder + "\\quillsuite\\uninst.dat"), &finished);
+  ASSERT_TRUE(journal.has_value());
+  EXPECT_TRUE(finished);
+  std::string listed;
+  for (const JournalRecord& record : *journal) listed += FormatJournalRecord(record);
+  EXPECT_NE(listed.find("folder\t" + scratch_.path() + "\\Programs\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\t" + folder + "\\quillsuite\\quill.exe\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("marker\t" + MarkerPath() + "\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("key\tHKLM\t" + Text(kUninstallKey) + "\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("quill.zip"), std::string::npos) << listed;
   Text product = ProgramFolder() + "..\\product\\";
   EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\quill.exe"), ReadFileBytes(product + "quill.exe"));
   EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\Uninst.exe"), ReadFileBytes(product + "Uninst.exe"));
@@ -171,15 +213,19 @@ struct FailureCase {
   const char* folder;       // below the scratch folder
   const char* blocker;      // a file made first, so that the folder cannot be created
   const char* message_has;  // part of the message shown
+  const char* path_has;     // below the scratch folder: the path the message names
 };
 
 class InstallFailure : public InstallRun, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(InstallFailure, ShowsWhatFailedAndExitsWithOne) {
+// The failure box names the step and the path, says the changes were undone, and the page is
+// idle again; the install left nothing; a close then ends the installer with 1.
+TEST_P(InstallFailure, ShowsTheCauseUndoesAndReturnsToIdle) {
   const FailureCase& c = GetParam();
   if (*c.blocker) {
     ASSERT_TRUE(WriteFileBytes(scratch_ / c.blocker, "a file, not a folder"));
   }
+  std::string before = TreeApartFromTrace();
   Text folder = scratch_ / c.folder;
   Start(folder, true, c.driver);
   Press("安装");
@@ -188,24 +234,96 @@ TEST_P(InstallFailure, ShowsWhatFailedAndExitsWithOne) {
   ASSERT_NE(box, nullptr) << Trace();
   Text message = StaticTexts(box);
   EXPECT_NE(message.find(c.message_has), Text::npos) << message;
-  EXPECT_NE(message.find(folder), Text::npos) << message;
+  EXPECT_NE(message.find(scratch_ / c.path_has), Text::npos) << message;
+  EXPECT_NE(message.find("已全部撤销"), Text::npos) << message;
   PressDialogButton(box, IDOK);
-  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(1));
-
+  for (int wait = 0; wait < 100 && Trace().find("disabled agree 0") == std::string::npos; ++wait) Sleep(50);
+  EXPECT_TRUE(StillRunning());
   std::string trace = Trace();
+  std::string idle = trace.substr(trace.find("message 安装失败"));
+  EXPECT_NE(idle.find("visible progress 0\n"), std::string::npos) << trace;
+  EXPECT_NE(idle.find("visible exit 1\n"), std::string::npos) << trace;
+  EXPECT_NE(idle.find("disabled install 0\n"), std::string::npos) << trace;
+  EXPECT_NE(idle.find("disabled change-folder 0\n"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("status "), std::string::npos) << trace;
-  EXPECT_EQ(CountOf(trace, "\nexit\n"), 1) << trace;
-  EXPECT_FALSE(PathExists(folder + "\\quill.zip"));
-  EXPECT_FALSE(PathExists(folder + "\\quillsuite\\quill.started"));
+
+  EXPECT_EQ(TreeApartFromTrace(), before);
+  EXPECT_FALSE(PathExists(MarkerPath()));
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
   EXPECT_FALSE(ReadUninstallValue("DisplayName").has_value());
+
+  PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(driver_->Wait(10000), std::optional<DWORD>(1));
+  EXPECT_EQ(CountOf(Trace(), "\nexit\n"), 1) << Trace();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, InstallFailure,
     ::testing::Values(FailureCase{"folder_cannot_be_created", "install_driver.exe", "blocker.txt\\sub", "blocker.txt",
-                                  "无法创建安装目录"},
-                      FailureCase{"corrupt_payload", "install_driver_corrupt.exe", "Corrupt", "", "解压安装包失败"}),
+                                  "创建文件夹失败", "blocker.txt"},
+                      FailureCase{"corrupt_payload", "install_driver_corrupt.exe", "Corrupt", "", "安装包中的数据已损坏",
+                                  "Corrupt\\quillsuite\\quill.exe"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+// A failed install, then another folder: the second install succeeds and ends with 0.
+TEST_F(InstallRun, RetryInAnotherFolderAfterAFailureInstalls) {
+  ASSERT_TRUE(WriteFileBytes(scratch_ / "blocker.txt", "a file, not a folder"));
+  Start(scratch_ / "blocker.txt\\sub");
+  Press("安装");
+  HWND box = WaitForMessageBox("安装失败");
+  ASSERT_NE(box, nullptr) << Trace();
+  PressDialogButton(box, IDOK);
+  for (int wait = 0; wait < 100 && Trace().find("disabled agree 0") == std::string::npos; ++wait) Sleep(50);
+  Text other = scratch_ / "Other";
+  SetWindowTextA(FindWindowExA(window_, nullptr, "Edit", nullptr), other.c_str());
+  Press("安装");
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0)) << Trace();
+  EXPECT_TRUE(PathExists(other + "\\quillsuite\\quill.exe"));
+  std::optional<RegistryText> icon = ReadUninstallValue("DisplayIcon");
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->bytes, other + "\\quillsuite\\quill.exe" + '\0');
+}
+
+// A close while the install runs (on a slow disk) asks whether to cancel. "否" carries on and
+// the install ends with 0; "是" undoes everything and ends with 1.
+struct CancelCase {
+  const char* label;
+  int answer;
+  DWORD exit_code;
+};
+
+class InstallCancel : public InstallRun, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(InstallCancel, CloseAsksAndTheAnswerDecides) {
+  const CancelCase& c = GetParam();
+  Text folder = scratch_ / "Slow";
+  std::string before = TreeApartFromTrace();
+  Start(folder, true, "install_driver.exe", "INSTALL_DRIVER_WRITE_DELAY_MS=400");
+  Press("安装");
+  // The bar runs for a second at least, and the install does not end before it has: a close
+  // now comes while the worker writes.
+  for (int wait = 0; wait < 200 && Trace().find("visible progress 1\n") == std::string::npos; ++wait) Sleep(20);
+  Sleep(200);
+  PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  HWND question = WaitForMessageBox("提示", 10000);
+  ASSERT_NE(question, nullptr) << Trace();
+  EXPECT_EQ(StaticTexts(question), "确定要取消安装吗？");
+  PressDialogButton(question, c.answer);
+  ASSERT_EQ(driver_->Wait(kInstallTimeoutMs * 2), std::optional<DWORD>(c.exit_code)) << Trace();
+  if (c.exit_code == 0) {
+    EXPECT_TRUE(PathExists(folder + "\\quillsuite\\quill.exe"));
+    EXPECT_TRUE(ReadUninstallValue("DisplayName").has_value());
+    return;
+  }
+  EXPECT_EQ(TreeApartFromTrace(), before);
+  EXPECT_FALSE(PathExists(MarkerPath()));
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+  EXPECT_FALSE(ReadUninstallValue("DisplayName").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InstallCancel,
+                         ::testing::Values(CancelCase{"no_carries_on", IDNO, 0}, CancelCase{"yes_undoes", IDYES, 1}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.label); });
 
 TEST_F(InstallRun, ExitQuestionAnsweredNoThenYes) {
   Start(scratch_ / "Unused");
@@ -295,7 +413,7 @@ TEST_F(InstallRun, ButtonsDoNothingOnceTheInstallHasStarted) {
   ASSERT_EQ(driver_->Wait(kInstallTimeoutMs), std::optional<DWORD>(0));
   std::string trace = Trace();
   EXPECT_EQ(CountOf(trace, "visible exit 0"), 1) << trace;
-  EXPECT_EQ(CountOf(trace, "\nprogress 1\n"), 1) << trace;
+  EXPECT_EQ(CountOf(trace, "progress 100\n"), 1) << trace;
   EXPECT_EQ(CountOf(trace, kCompletion), 1) << trace;
 }
 

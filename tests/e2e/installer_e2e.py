@@ -472,7 +472,8 @@ def install_and_check(ctx, locale=None, while_installing=None):
     check(started, "the installed program did not start (no stamp)")
     expected = payload_files(ctx.args.payload)
     installed = ctx.machine.installed_files()
-    stamp = [name for name in installed if name.endswith("quill.started")]
+    # The product's own start stamp, and the install's journal for the uninstaller.
+    stamp = [name for name in installed if name.endswith("quill.started") or name == "quillsuite/uninst.dat"]
     for name in stamp:
         del installed[name]
     check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
@@ -503,18 +504,22 @@ def install(ctx):
 
 @step
 def close_while_installing(ctx):
-    """Alt+F4 while the progress bar runs is refused: the install finishes whole and ends
-    with 0."""
-    def close_twice():
-        for _ in range(2):
-            ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
-    install_and_check(ctx, while_installing=close_twice)
+    """Alt+F4 while the progress bar runs asks "确定要取消安装吗？"; answered "否", the install
+    finishes whole and ends with 0."""
+    def close_and_answer_no():
+        before = set(ctx.desktop.windows())
+        ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
+        question = ctx.desktop.wait_window("^提示$", timeout=15, exclude=before)
+        ctx.desktop.settled_screen()  # its show effect has played: it has its final place
+        x, y, w, h = ctx.desktop.geometry(question)
+        ctx.desktop.click(w - 51, h - 19, origin=(x, y))  # "否"
+    install_and_check(ctx, while_installing=close_and_answer_no)
 
 
 @step
 def install_failure(ctx):
-    """With an archive that cannot be written the error box appears; no completion, no start,
-    exit code 1."""
+    """With an archive that cannot be written the error box appears; no completion, no start;
+    a close after it ends with exit code 1."""
     # A folder where the archive goes: D: is there (a missing D: is a machine of its own,
     # where the page starts in the program folder instead), but the archive cannot be written.
     os.mkdir(os.path.join(ctx.machine.drive_d, "quill.zip"))
@@ -525,6 +530,9 @@ def install_failure(ctx):
     ctx.desktop.settled_screen()  # the box's show effect has played: it has its final place
     x, y, w, h = ctx.desktop.geometry(box)
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
+    # The page is idle again after a failure; a close then ends the installer with 1.
+    ctx.desktop.wait_no_window(box)
+    ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
     check(installer.wait_exit(20) == 1, "the failed install did not end with 1")
     check(not os.path.exists(os.path.join(ctx.machine.drive_d, "quillsuite")), "something was installed")
 
