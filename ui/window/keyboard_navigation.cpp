@@ -112,8 +112,9 @@ void SkinWindow::ShowFocusCue() {
 }
 
 void SkinWindow::OnUpdateUiState(WPARAM wparam) {
-  if (!(HIWORD(wparam) & UISF_HIDEFOCUS)) return;
-  bool shown = LOWORD(wparam) == UIS_CLEAR;  // UIS_SET and UIS_INITIALIZE hide it
+  // UIS_INITIALIZE (the system's guess from the last input) keeps what the window saw.
+  if (!(HIWORD(wparam) & UISF_HIDEFOCUS) || (LOWORD(wparam) != UIS_SET && LOWORD(wparam) != UIS_CLEAR)) return;
+  bool shown = LOWORD(wparam) == UIS_CLEAR;
   if (Tracked().focus_cue_shown == shown) return;
   Tracked().focus_cue_shown = shown;
   WindowRecord* record = OwnRecord();

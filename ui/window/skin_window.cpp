@@ -2,9 +2,9 @@
 // background settings, decorations, cursors and focus moves. Painting is elsewhere.
 #include "ui/window/skin_window.h"
 
-#include "ui/window/accessibility.h"
-
 #include <algorithm>
+
+#include "ui/window/accessibility.h"
 
 namespace {
 
