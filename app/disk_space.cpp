@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 
 #include "app/file_layer.h"
 #include "app/paths.h"
@@ -50,9 +50,7 @@ std::uint64_t SpaceFor(const std::vector<std::uint64_t>& sizes, std::uint64_t cl
 }
 
 Text Megabytes(std::uint64_t bytes, bool round_up) {
-  char text[32];
   std::uint64_t tenths = (bytes * 10 + (round_up ? 1024 * 1024 - 1 : 0)) / (1024 * 1024);
-  std::snprintf(text, sizeof(text), "%llu.%llu MB", static_cast<unsigned long long>(tenths / 10),
-                static_cast<unsigned long long>(tenths % 10));
-  return text;
+  // Formatted by hand: the printf family would link the whole formatter into the program.
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }

@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/file_handle.h"
@@ -60,9 +59,11 @@ std::optional<std::string> FromHex(const std::string& hex) {
   return bytes;
 }
 
+// Eight hex digits by hand: the printf family would link the whole formatter into the program.
 std::string Crc8(std::uint32_t crc) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%08lx", static_cast<unsigned long>(crc));
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (int at = 7; at >= 0; --at, crc >>= 4) text[at] = kDigits[crc & 15];
   return text;
 }
 

@@ -148,7 +148,7 @@ TEST(InstallLog, AppendsTimestampedUtf8Lines) {
   WriteFileBytes(folder / "setup.log", "earlier line\r\n");
   std::wstring path(folder.path().begin(), folder.path().end());  // ASCII scratch path
   ASSERT_TRUE(OpenInstallLog(path + L"\\setup.log"));
-  LogFolder("D:\\我的 软件");
+  InstallLogObserver().OnStart("D:\\我的 软件");
   LogFailure("无法创建安装目录：D:\\x", ERROR_PATH_NOT_FOUND);
   std::string log = ReadFileBytes(folder / "setup.log");
   ASSERT_EQ(log.rfind("earlier line\r\n", 0), 0u) << "the log is appended to";

@@ -185,6 +185,36 @@ def retry_after_failure(ctx):
     check(started, "the installed program did not start")
 
 
+@step
+def small_disk_refused(ctx):
+    """With D: on a 25 MB disk (a tmpfs, where the machine lets this step mount one) the
+    install, which needs the 8.8 MB archive beside the 18.5 MB it unpacks, is refused before
+    any write: the failure box appears and D: and the marker stay as they were."""
+    mount_point = os.path.join(ctx.args.build, "small-drive")
+    os.makedirs(mount_point, exist_ok=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=25m", "tmpfs", mount_point],
+                             capture_output=True).returncode == 0
+    if not mounted:
+        print("SKIP small_disk_refused: no tmpfs can be mounted on this machine", flush=True)
+        return
+    ctx.cleanup.append(lambda: subprocess.run(["umount", mount_point], capture_output=True))
+    os.remove(ctx.machine.drive_link)
+    os.symlink(mount_point, ctx.machine.drive_link)
+    ctx.cleanup.append(ctx.machine.restore_drive_d)
+    installer, window, _ = e2e.start_page(ctx)
+    before = set(ctx.desktop.windows())
+    ctx.desktop.click(*e2e.INSTALL_BUTTON)
+    box = ctx.desktop.wait_window("^安装失败$", timeout=60, exclude=before)
+    check(os.listdir(mount_point) == [], "the refused install wrote on D:: %s" % os.listdir(mount_point))
+    check(not os.path.exists(ctx.machine.marker), "the refused install wrote the marker")
+    ctx.desktop.settled_screen()
+    x, y, w, h = ctx.desktop.geometry(box)
+    ctx.desktop.click(w - 51, h - 19, origin=(x, y))
+    ctx.desktop.wait_no_window(box)
+    ctx.desktop.key("alt+F4", over=(e2e.WINDOW[0] + 300, e2e.WINDOW[1] + 120))
+    check(installer.wait_exit(20) == 1, "a close after the refusal did not end with 1")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
