@@ -6,35 +6,13 @@
 
 #include "app/file_handle.h"
 #include "app/paths.h"
+#include "app/scoped_win32.h"
 #include "zlib.h"
 
 namespace {
 
 constexpr char kTab = '\t';
 constexpr char kStep[] = "记录安装日志";  // writing the journal
-
-class Lock {
- public:
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-
- private:
-  CRITICAL_SECTION& section_;
-};
-
-class RegistryKey {
- public:
-  ~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* receive() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";

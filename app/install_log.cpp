@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/file_handle.h"
+#include "app/install_procedure.h"
 #include "app/paths.h"
 
 namespace {
@@ -100,7 +101,7 @@ class LogObserver : public InstallObserver {
     LogLine("extracted: " + path + " (" + std::to_string(size) + " bytes)");
   }
   void OnRegistryValue(const Text& name, const Text& value) override {
-    LogLine("registry value: " + name + " = " + value);
+    LogLine("registry value: HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey) + "\\" + name + " = " + value);
   }
   void OnFinished(const InstallOutcome& outcome) override {
     if (outcome.result == InstallResult::Installed) {

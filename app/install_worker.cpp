@@ -9,6 +9,7 @@
 #include "app/install_procedure.h"
 #include "app/paths.h"
 #include "app/payload.h"
+#include "app/scoped_win32.h"
 #include "app/uninstall_entry.h"
 #include "app/zip_extract.h"
 #include "zlib.h"
@@ -20,29 +21,6 @@ constexpr UINT kFinishedMessage = WM_APP + 19;
 constexpr wchar_t kNotifyClass[] = L"QuillonInstallNotify";
 constexpr char kJournalName[] = "quillsuite\\uninst.dat";
 constexpr std::uint64_t kJournalAllowance = 64 * 1024;  // the journals and the marker
-
-class Lock {
- public:
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-
- private:
-  CRITICAL_SECTION& section_;
-};
-
-class RegistryKey {
- public:
-  ~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* receive() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 Text SystemFolder() {
   char buffer[MAX_PATH] = {};

@@ -12,19 +12,14 @@ struct ShellFunctions {
   decltype(&ShellExecuteW) execute = nullptr;
 };
 
-template <class Function>
-void Resolve(HMODULE module, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // Loaded on the first call and kept for the process.
 const ShellFunctions& ShellDll() {
   static const ShellFunctions functions = [] {
     ShellFunctions loaded;
     if (HMODULE module = LoadSystemLibrary(L"shell32.dll")) {
-      Resolve(module, "SHBrowseForFolderW", loaded.browse);
-      Resolve(module, "SHGetPathFromIDListEx", loaded.path_from_list);
-      Resolve(module, "ShellExecuteW", loaded.execute);
+      ResolveFunction(module, "SHBrowseForFolderW", loaded.browse);
+      ResolveFunction(module, "SHGetPathFromIDListEx", loaded.path_from_list);
+      ResolveFunction(module, "ShellExecuteW", loaded.execute);
     }
     return loaded;
   }();

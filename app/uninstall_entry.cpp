@@ -1,27 +1,11 @@
 #include "app/uninstall_entry.h"
 
 #include "app/paths.h"
+#include "app/scoped_win32.h"
 
 namespace {
 
 RegistryCalls g_registry_calls;
-
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  ~RegistryKey() { Close(); }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY* receive() { return &key_; }
-  HKEY get() const { return key_; }
-  void Close() {
-    if (key_) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // A value as it stood before the install wrote over it.
 struct SavedValue {

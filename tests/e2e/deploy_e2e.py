@@ -8,7 +8,6 @@ by scripts/package, judged by exit codes, files, registry values, the log and th
 
 Runs under scripts/with-display. Shares the helpers of installer_e2e.py.
 """
-import argparse
 import os
 import re
 import shutil
@@ -19,8 +18,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Context, Machine, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
-                           payload_files)
+from installer_e2e import main as installer_main  # noqa: E402
+from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
+                           check_payload_installed, installed_tree, payload_files)
 
 SILENT_FOLDER = "quillon 安装 测试/第二 层"   # below drive D:, blanks and Chinese characters
 PROMPT_TITLE = "^提示$"
@@ -124,16 +124,7 @@ def nothing_written(ctx, before, what):
 
 
 def check_installed(ctx, folder_unix, folder_windows, payload):
-    expected = payload_files(payload)
-    root = os.path.join(folder_unix, "quillsuite")
-    installed = {}
-    for folder, _, files in os.walk(root):
-        for name in files:
-            full = os.path.join(folder, name)
-            installed[os.path.relpath(full, folder_unix).replace(os.sep, "/")] = open(full, "rb").read()
-    check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
-    for name, data in expected.items():
-        check(installed[name] == data, "%s differs from the payload" % name)
+    check_payload_installed(installed_tree(folder_unix), payload)
     check(not os.path.lexists(os.path.join(folder_unix, "quill.zip")), "the archive is left")
     join = folder_windows if folder_windows.endswith("\\") else folder_windows + "\\"
     values = registry_values(ctx)
@@ -415,7 +406,9 @@ def packager(ctx):
     ctx.cleanup.append(lambda: shutil.rmtree(target, ignore_errors=True))
     code, _ = run(ctx, ["/S", "/D=D:\\packaged"], exe=out)
     check(code == 0, "the packaged installer ended with %d" % code)
-    check(tree(os.path.join(target, "quillsuite")) == tree(product), "the installed tree differs from the folder")
+    installed = tree(os.path.join(target, "quillsuite"))
+    check(installed.pop("uninst.dat", None) is not None, "the install left no journal for the uninstaller")
+    check(installed == tree(product), "the installed tree differs from the folder")
     # Refused: a device name. Nothing is written.
     refused = os.path.join(work, "refused")
     make_product(refused, quill, uninst, extra=["aux.txt"])
@@ -427,33 +420,7 @@ def packager(ctx):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--wine", "--exe", "--build", "--payload", "--source", "--arch"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("steps", nargs="*")
-    args = parser.parse_args()
-    chosen = [s for s in STEPS if not args.steps or s.__name__ in args.steps]
-    Machine(args).restore_drive_d()
-    failures = 0
-    for function in chosen:
-        ctx = Context(args)
-        ctx.machine.clean()
-        began = time.time()
-        try:
-            function(ctx)
-            print("PASS %s (%.1f s)" % (function.__name__, time.time() - began), flush=True)
-        except StepFailed as failure:
-            failures += 1
-            shot = os.path.join(args.build, "e2e-%s.png" % function.__name__)
-            subprocess.run(["import", "-window", "root", shot], capture_output=True)
-            print("FAIL %s: %s (screen: %s)" % (function.__name__, failure, shot), flush=True)
-        finally:
-            for undo in reversed(ctx.cleanup):
-                undo()
-            ctx.machine.clean()
-            time.sleep(0.5)
-    print("%d of %d steps passed" % (len(chosen) - failures, len(chosen)))
-    return 1 if failures else 0
+    return installer_main(STEPS, extra=("--source", "--arch"))
 
 
 if __name__ == "__main__":

@@ -216,36 +216,7 @@ def small_disk_refused(ctx):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--slow-exe", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--payload", required=True)
-    parser.add_argument("steps", nargs="*")
-    args = parser.parse_args()
-    chosen = [s for s in STEPS if not args.steps or s.__name__ in args.steps]
-    e2e.Machine(args).restore_drive_d()
-    failures = 0
-    for function in chosen:
-        ctx = e2e.Context(args)
-        ctx.machine.clean()
-        began = time.time()
-        try:
-            function(ctx)
-            print("PASS %s (%.1f s)" % (function.__name__, time.time() - began), flush=True)
-        except StepFailed as failure:
-            failures += 1
-            shot = os.path.join(args.build, "e2e-%s.png" % function.__name__)
-            subprocess.run(["import", "-window", "root", shot], capture_output=True)
-            print("FAIL %s: %s (screen: %s)" % (function.__name__, failure, shot), flush=True)
-        finally:
-            for undo in reversed(ctx.cleanup):
-                undo()
-            ctx.machine.clean()
-            time.sleep(0.5)
-    print("%d of %d steps passed" % (len(chosen) - failures, len(chosen)))
-    return 1 if failures else 0
+    return e2e.main(STEPS, extra=("--slow-exe",))
 
 
 if __name__ == "__main__":

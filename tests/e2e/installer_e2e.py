@@ -277,13 +277,7 @@ class Machine:
         return values
 
     def installed_files(self):
-        root = os.path.join(self.drive_d, "quillsuite")
-        found = {}
-        for folder, _, files in os.walk(root):
-            for name in files:
-                path = os.path.join(folder, name)
-                found[os.path.relpath(path, self.drive_d).replace(os.sep, "/")] = open(path, "rb").read()
-        return found
+        return installed_tree(self.drive_d)
 
     def break_drive_d(self):
         """Points D: at a folder that does not exist: the target cannot be created."""
@@ -294,6 +288,27 @@ class Machine:
         if os.path.lexists(self.drive_link):
             os.remove(self.drive_link)
         os.symlink(self.drive_d, self.drive_link)
+
+
+def installed_tree(folder):
+    """The files under folder's quillsuite folder, by their names relative to folder."""
+    found = {}
+    for parent, _, files in os.walk(os.path.join(folder, "quillsuite")):
+        for name in files:
+            path = os.path.join(parent, name)
+            found[os.path.relpath(path, folder).replace(os.sep, "/")] = open(path, "rb").read()
+    return found
+
+
+def check_payload_installed(installed, payload):
+    """The installed files are the payload's, byte for byte, apart from the product's start
+    stamp and the install's journal for the uninstaller."""
+    installed = {name: data for name, data in installed.items()
+                 if not name.endswith("quill.started") and name != "quillsuite/uninst.dat"}
+    expected = payload_files(payload)
+    check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
+    for name, data in expected.items():
+        check(installed[name] == data, "%s differs from the payload" % name)
 
 
 def payload_files(zip_path):
@@ -470,15 +485,7 @@ def install_and_check(ctx, locale=None, while_installing=None):
     started = ctx.machine.wait_for_stamp()
     ctx.machine.stop_product()
     check(started, "the installed program did not start (no stamp)")
-    expected = payload_files(ctx.args.payload)
-    installed = ctx.machine.installed_files()
-    # The product's own start stamp, and the install's journal for the uninstaller.
-    stamp = [name for name in installed if name.endswith("quill.started") or name == "quillsuite/uninst.dat"]
-    for name in stamp:
-        del installed[name]
-    check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
-    for name, data in expected.items():
-        check(installed[name] == data, "%s differs from the payload" % name)
+    check_payload_installed(ctx.machine.installed_files(), ctx.args.payload)
     check(not os.path.lexists(os.path.join(ctx.machine.drive_d, "quill.zip")), "D:\\quill.zip is left")
     values = ctx.machine.uninstall_values()
     wanted = {
@@ -609,19 +616,19 @@ def run_steps(chosen, args):
     return failures
 
 
-def parse_arguments():
+def parse_arguments(extra=()):
+    """The common arguments, the `extra` options a module adds (each required), and the steps."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--payload", required=True)
+    for option in ("--wine", "--exe", "--build", "--payload") + tuple(extra):
+        parser.add_argument(option, required=True)
     parser.add_argument("steps", nargs="*")
     return parser.parse_args()
 
 
-def main():
-    args = parse_arguments()
-    chosen = [s for s in STEPS if not args.steps or s.__name__ in args.steps]
+def main(steps=None, extra=()):
+    """Runs the steps named on the command line (all of `steps`, this module's by default)."""
+    args = parse_arguments(extra)
+    chosen = [s for s in (STEPS if steps is None else steps) if not args.steps or s.__name__ in args.steps]
     return 1 if run_steps(chosen, args) else 0
 
 

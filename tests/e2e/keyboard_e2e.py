@@ -55,10 +55,7 @@ def keyboard_install(ctx):
     started = ctx.machine.wait_for_stamp()
     ctx.machine.stop_product()
     check(started, "the installed program did not start (no stamp)")
-    installed = ctx.machine.installed_files()
-    installed = {name: data for name, data in installed.items() if not name.endswith("quill.started")}
-    expected = e2e.payload_files(ctx.args.payload)
-    check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
+    e2e.check_payload_installed(ctx.machine.installed_files(), ctx.args.payload)
 
 
 @key_step

@@ -39,20 +39,15 @@ struct InputMethod {
   bool ready() const { return get_context && release_context && get_composition_window && set_composition_window; }
 };
 
-template <class Function>
-void Resolve(HMODULE module, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // Loads the input method on the first call and keeps it for the process.
 const InputMethod& LoadInputMethod() {
   static const InputMethod functions = [] {
     InputMethod loaded;
     if (HMODULE module = LoadSystemLibrary(L"imm32.dll")) {
-      Resolve(module, "ImmGetContext", loaded.get_context);
-      Resolve(module, "ImmReleaseContext", loaded.release_context);
-      Resolve(module, "ImmGetCompositionWindow", loaded.get_composition_window);
-      Resolve(module, "ImmSetCompositionWindow", loaded.set_composition_window);
+      ResolveFunction(module, "ImmGetContext", loaded.get_context);
+      ResolveFunction(module, "ImmReleaseContext", loaded.release_context);
+      ResolveFunction(module, "ImmGetCompositionWindow", loaded.get_composition_window);
+      ResolveFunction(module, "ImmSetCompositionWindow", loaded.set_composition_window);
     }
     return loaded;
   }();
