@@ -26,11 +26,13 @@ def write_stand_in(path, english, chinese):
     font = TTCollection(SOURCE).fonts[0]  # WenQuanYi Micro Hei, proportional
     table = font["name"]
     table.names = [record for record in table.names if record.nameID not in (1, 3, 4, 6, 16, 17)]
+    # The Chinese name in every language: Wine lists a family by the name for the running
+    # locale, and the program asks for the Chinese one whatever the code page.
     table.setName(english, 1, 1, 0, 0)
     table.setName(english, 4, 1, 0, 0)
-    for lang, family in ((0x409, english), (0x804, chinese)):  # English (US), Chinese (PRC)
-        table.setName(family, 1, 3, 1, lang)
-        table.setName(family, 4, 3, 1, lang)
+    for lang in (0x409, 0x804):  # English (US), Chinese (PRC)
+        table.setName(chinese, 1, 3, 1, lang)
+        table.setName(chinese, 4, 3, 1, lang)
     table.setName("Quillon stand-in: " + english, 3, 3, 1, 0x409)
     table.setName(english.replace(" ", ""), 6, 3, 1, 0x409)
     font.save(path)

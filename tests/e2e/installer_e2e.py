@@ -302,13 +302,14 @@ def installed_tree(folder):
 
 def check_payload_installed(installed, payload):
     """The installed files are the payload's, byte for byte, apart from the product's start
-    stamp and the install's journal for the uninstaller."""
+    stamp and the install's journal for the uninstaller; returns them without those two."""
     installed = {name: data for name, data in installed.items()
                  if not name.endswith("quill.started") and name != "quillsuite/uninst.dat"}
     expected = payload_files(payload)
     check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
     for name, data in expected.items():
         check(installed[name] == data, "%s differs from the payload" % name)
+    return installed
 
 
 def payload_files(zip_path):
@@ -485,7 +486,7 @@ def install_and_check(ctx, locale=None, while_installing=None):
     started = ctx.machine.wait_for_stamp()
     ctx.machine.stop_product()
     check(started, "the installed program did not start (no stamp)")
-    check_payload_installed(ctx.machine.installed_files(), ctx.args.payload)
+    installed = check_payload_installed(ctx.machine.installed_files(), ctx.args.payload)
     check(not os.path.lexists(os.path.join(ctx.machine.drive_d, "quill.zip")), "D:\\quill.zip is left")
     values = ctx.machine.uninstall_values()
     wanted = {
