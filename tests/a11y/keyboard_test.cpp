@@ -7,6 +7,7 @@
 
 #include "host_fixture.h"
 #include "key_input.h"
+#include "tests/support/later.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit_box.h"
@@ -233,23 +234,6 @@ TEST_F(KeyboardTest, TheFocusCueShowsOnlyOnceTheKeyboardWasUsed) {
 }
 
 // --- the message box ----------------------------------------------------------------------
-
-// Runs `action` once from a thread timer while a modal box is open.
-class Later {
- public:
-  explicit Later(std::function<void()> action, UINT delay = 150) : action_(std::move(action)) {
-    id_ = StartThreadTimer(delay, [this](RoutineArgs) -> RoutineWord {
-      StopThreadTimer(id_);
-      if (action_) action_();
-      return 0;
-    });
-  }
-  ~Later() { StopThreadTimer(id_); }
-
- private:
-  std::function<void()> action_;
-  UINT_PTR id_ = 0;
-};
 
 Text FocusedCaption(HWND box) {
   int number = static_cast<int>(SendMessageA(box, kMsgGetFocusElement, 0, 0));

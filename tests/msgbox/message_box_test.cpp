@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host_fixture.h"
+#include "tests/support/later.h"
 #include "ui/msgbox/skin_message_box.h"
 
 namespace {
@@ -116,23 +117,6 @@ TEST(MessageBoxLayout, TextIsMeasuredWithTheFamilyItIsDrawnWith) {
   missing.size = 14;
   EXPECT_GT(MeasureTextWidth("免责声明与条款", missing), 60);
 }
-
-// Runs `action` once from a thread timer while a modal box is open.
-class Later {
- public:
-  explicit Later(std::function<void()> action, UINT delay = 150) : action_(std::move(action)) {
-    id_ = StartThreadTimer(delay, [this](RoutineArgs) -> RoutineWord {
-      StopThreadTimer(id_);
-      if (action_) action_();
-      return 0;
-    });
-  }
-  ~Later() { StopThreadTimer(id_); }
-
- private:
-  std::function<void()> action_;
-  UINT_PTR id_ = 0;
-};
 
 class MessageBoxTest : public HostFixture {
  protected:
