@@ -342,6 +342,7 @@ TEST_F(CompositorTest, TheBackgroundPictureIsPlacedByItsMode) {
     options.layered = mode.layered;
     options.picture = picture;
     options.picture_mode = mode.mode;
+    options.show_caption = false;  // the title's glyphs would cover the picture's corner
     Skin(options);
     skin_.Redraw();
     // Interior points only: a stretched picture's edges are interpolated.

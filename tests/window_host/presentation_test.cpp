@@ -19,6 +19,7 @@ class PresentationTest : public ::testing::Test {
     window_ = CreateTestWindow(kWidth, kHeight);
     SkinOptions options;
     options.background_colour = 0x00ff00;
+    options.show_caption = false;  // the checked pixels are the background's and the elements'
     ASSERT_EQ(skin_.CreateOn(window_, options), window_);
   }
   void TearDown() override {
