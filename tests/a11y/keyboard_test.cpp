@@ -7,6 +7,7 @@
 
 #include "host_fixture.h"
 #include "key_input.h"
+#include "tests/msgbox/box_fixture.h"
 #include "tests/support/later.h"
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
@@ -243,24 +244,7 @@ Text FocusedCaption(HWND box) {
   return name ? *name : entry->element->GetText().value_or("");
 }
 
-class MessageBoxKeys : public HostFixture {
- protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    watchdog_ = StartThreadTimer(20000, [this](RoutineArgs) -> RoutineWord {
-      ADD_FAILURE() << "a box was still open";
-      for (int n = 1; n <= pool_.Count(); ++n)
-        if (pool_.At(n).IsBusy()) PostMessageA(pool_.At(n).Handle(), WM_CLOSE, 0, 0);
-      return 0;
-    });
-  }
-  void TearDown() override {
-    StopThreadTimer(watchdog_);
-    HostFixture::TearDown();
-  }
-  MessageBoxPool pool_;
-  UINT_PTR watchdog_ = 0;
-};
+class MessageBoxKeys : public MessageBoxFixture {};
 
 TEST_F(MessageBoxKeys, TabOrderIsTheButtonsThenTheCheckBoxThenTheCloseButton) {
   struct Case {

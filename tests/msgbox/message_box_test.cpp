@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host_fixture.h"
+#include "tests/msgbox/box_fixture.h"
 #include "tests/support/later.h"
 #include "ui/msgbox/skin_message_box.h"
 
@@ -118,24 +119,8 @@ TEST(MessageBoxLayout, TextIsMeasuredWithTheFamilyItIsDrawnWith) {
   EXPECT_GT(MeasureTextWidth("免责声明与条款", missing), 60);
 }
 
-class MessageBoxTest : public HostFixture {
+class MessageBoxTest : public MessageBoxFixture {
  protected:
-  // A box a test failed to answer is closed after a while, so the test fails instead of
-  // waiting for ever.
-  void SetUp() override {
-    HostFixture::SetUp();
-    watchdog_ = StartThreadTimer(20000, [this](RoutineArgs) -> RoutineWord {
-      ADD_FAILURE() << "a box was still open";
-      for (int n = 1; n <= pool_.Count(); ++n)
-        if (pool_.At(n).IsBusy()) PostMessageA(pool_.At(n).Handle(), WM_CLOSE, 0, 0);
-      return 0;
-    });
-  }
-  void TearDown() override {
-    StopThreadTimer(watchdog_);
-    HostFixture::TearDown();
-  }
-
   // Clicks button `number` (1..3 of `count`) of the open box `box`.
   static void ClickButton(SkinMessageBox& box, int number, int count) {
     RECT rect;
