@@ -49,6 +49,7 @@ void WindowRegistry::Free(int number) {
   record->elements.Clear();
   record->children.clear();
   record->attached.clear();
+  record->scale = 1.0f;
 }
 
 WindowRecord* WindowRegistry::At(int number) {
@@ -67,6 +68,11 @@ int WindowRegistry::LiveModalCount() const {
   for (const WindowRecord& record : records_)
     if (!record.free && record.window && record.modal) ++count;
   return count > 0 ? count : -1;
+}
+
+float ScaleOf(HWND host) {
+  WindowRecord* record = WindowRegistry::Instance().Of(host);
+  return record ? record->scale : 1.0f;
 }
 
 ElementTable* ElementsOf(HWND host) {

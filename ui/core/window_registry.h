@@ -35,6 +35,9 @@ struct WindowRecord {
   std::vector<HWND> children;  // embedded skinned windows
   // The window's caption button strip (an element of this window), kept with the record.
   std::unique_ptr<UiElement> caption;
+  // Device pixels per 96-DPI unit on the window's monitor (1.0 at 96 DPI). Controls think
+  // in 96-DPI units; the window converts at its edges with this one number.
+  float scale = 1.0f;
 };
 
 class WindowRegistry {
@@ -61,6 +64,8 @@ class WindowRegistry {
   std::deque<WindowRecord> records_;
 };
 
+// The scale of a skinned window (see WindowRecord::scale); 1.0 for any other window.
+float ScaleOf(HWND host);
 // The element table of a skinned window; nullptr for any other window.
 ElementTable* ElementsOf(HWND host);
 // The live entry of element `number` of `host`; nullptr when there is none.
