@@ -359,8 +359,8 @@ Buffer Button::RenderFace(bool hot) {
   if (!face) return face;
   BufferCanvas canvas(face);
   if (canvas.ready()) {
-    DrawButtonFace(canvas.graphics(), face.width(), face.height(), Face(hot, false));
-    DrawFocusCue(canvas.graphics(), face.width(), face.height());
+    DrawButtonFace(canvas.graphics(), face.UnitWidth(), face.UnitHeight(), Face(hot, false));
+    DrawFocusCue(canvas.graphics(), face.UnitWidth(), face.UnitHeight());
   }
   return face;
 }

@@ -9,6 +9,7 @@
 
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 
 extern "C" {
 extern const std::uint8_t CaptionButtonsPng[];
@@ -74,6 +75,7 @@ int CaptionBar::Build(HWND host, const CaptionStripRequest& request) {
   else atlas.Load(Bytes(CaptionButtonsFlatPng, CaptionButtonsFlatPng_end), kFlatKey);
   RECT client = {};
   GetClientRect(host, &client);
+  client.right = SizeToUnits(client.right, ScaleOf(host));  // laid out in units
   BarOptions options;
   options.x = client.right - width - request.frame_width + 2;
   options.y = request.frame_width - (request.style == 0 ? 2 : 3);
@@ -230,7 +232,7 @@ void CaptionBar::LayoutButtons() {
 Buffer CaptionBar::RenderButton(int button, bool hot, bool pressed) const {
   const ButtonRecord* record = Button(button);
   RECT rect = ButtonRect(button);
-  Buffer face(rect.right - rect.left, rect.bottom - rect.top);
+  Buffer face = Buffer::ForUnits(rect.right - rect.left, rect.bottom - rect.top, ScaleOf(GetHostWindow()));
   if (!record || !face) return face;
   ByteSet pictures[4] = {atlas_.GetPiece(record->normal), atlas_.GetPiece(record->hover),
                          atlas_.GetPiece(record->pressed), atlas_.GetPiece(record->disabled)};
@@ -243,7 +245,7 @@ Buffer CaptionBar::RenderButton(int button, bool hot, bool pressed) const {
   look.text = record->extra_text;
   look.font = GetFont();
   BufferCanvas canvas(face);
-  if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.width(), face.height(), look);
+  if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.UnitWidth(), face.UnitHeight(), look);
   return face;
 }
 
@@ -262,8 +264,9 @@ void CaptionBar::DrawButton(int button, bool present, bool fade, bool hot, bool 
   }
   ElementRecord* entry = Entry();
   if (!entry || !entry->buffer || !face) return;
-  entry->buffer.Fill(rect, 0);
-  BlendPixels(entry->buffer.dc(), rect.left, rect.top, face.width(), face.height(), face.dc(), 0, 0);
+  RECT device = ToDevice(rect, entry->buffer.scale());  // the buffers hold device pixels
+  entry->buffer.Fill(device, 0);
+  BlendPixels(entry->buffer.dc(), device.left, device.top, face.width(), face.height(), face.dc(), 0, 0);
   if (present) PresentArea(RECT{GetX() + rect.left, GetY() + rect.top, GetX() + rect.right, GetY() + rect.bottom});
 }
 

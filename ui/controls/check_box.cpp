@@ -312,7 +312,7 @@ void CheckBox::Paint(int reason) {
       Buffer face = CreateFaceBuffer();
       if (face) {
         BufferCanvas canvas(face);
-        if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.width(), face.height(), PictureFace(hot, false));
+        if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.UnitWidth(), face.UnitHeight(), PictureFace(hot, false));
       }
       AnimationOptions options;
       options.key = GetIndex();

@@ -5,6 +5,7 @@
 #include "draw/brush.h"
 #include "draw/font.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/glow_text.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/window/accessibility.h"
@@ -493,7 +494,8 @@ Buffer* Control::AcquireBuffer(bool erase) {
   ElementRecord* entry = Entry();
   if (!entry) return nullptr;
   RECT bounds = LocalBounds();
-  entry->buffer = Buffer(bounds.right, bounds.bottom);  // the old buffer goes
+  // Sized in units, with pixels at the host's scale; the canvas on it draws in units.
+  entry->buffer = Buffer::ForUnits(bounds.right, bounds.bottom, ScaleOf(GetHostWindow()));  // the old buffer goes
   if (GetVisibleFlag() && entry->effective_visible && entry->buffer) return &entry->buffer;
   entry->buffer = Buffer();
   if (erase) Present();
@@ -502,7 +504,7 @@ Buffer* Control::AcquireBuffer(bool erase) {
 
 Buffer Control::CreateFaceBuffer() const {
   RECT bounds = LocalBounds();
-  return Buffer(bounds.right, bounds.bottom);
+  return Buffer::ForUnits(bounds.right, bounds.bottom, ScaleOf(GetHostWindow()));
 }
 
 void Control::Present() { PresentArea(GetHostRect()); }
@@ -575,21 +577,26 @@ int Control::AnimationStep(std::size_t index) {
     return 0;
   }
   HDC target = element->buffer.dc();
+  // The entry is in units; the buffers hold device pixels at the host's scale.
+  const float scale = element->buffer.scale();
+  const RECT place = ToDevice(
+      RECT{entry.offset_x, entry.offset_y, entry.offset_x + entry.width, entry.offset_y + entry.height}, scale);
+  const int width = place.right - place.left, height = place.bottom - place.top;
   GdiRegion clip;
   if (entry.corner >= 1) {
-    clip = GdiRegion::RoundRect(0, 0, entry.width + 1, entry.height + 1, entry.corner);
+    int corner = ToDevice(entry.corner, scale);
+    clip = GdiRegion::RoundRect(0, 0, ToDevice(entry.width, scale) + 1, ToDevice(entry.height, scale) + 1, corner);
     SelectClipRgn(target, clip.get());
   }
   if (entry.alpha > 200) entry.alpha = 255;
   if (entry.alpha >= 255) {
     entry.finished = true;
     // The last frame replaces the face outright: the old face must not show through.
-    element->buffer.Fill(RECT{entry.offset_x, entry.offset_y, entry.offset_x + entry.width, entry.offset_y + entry.height}, 0);
-    BlendPixels(target, entry.offset_x, entry.offset_y, entry.width, entry.height, entry.source.dc(), 0, 0, 255);
+    element->buffer.Fill(place, 0);
+    BlendPixels(target, place.left, place.top, width, height, entry.source.dc(), 0, 0, 255);
     entry.source = Buffer();
   } else {
-    BlendPixels(target, entry.offset_x, entry.offset_y, entry.width, entry.height, entry.source.dc(), 0, 0,
-                entry.alpha);
+    BlendPixels(target, place.left, place.top, width, height, entry.source.dc(), 0, 0, entry.alpha);
     entry.alpha += 25;
   }
   SelectClipRgn(target, nullptr);

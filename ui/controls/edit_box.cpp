@@ -13,6 +13,7 @@
 #include "draw/system_library.h"
 #include "ui/controls/text_clipboard.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/window_registry.h"
 #include "ui/window/accessibility.h"
 
@@ -645,7 +646,8 @@ void EditBox::PlaceCompositionWindow() {
   if (!read || !(form.dwStyle & CFS_FORCE_POSITION)) {
     const POINT caret = CaretPoint();
     form.dwStyle = CFS_POINT;
-    form.ptCurrentPos = {GetX() + caret.x, GetY() + caret.y};
+    const float scale = ScaleOf(GetHostWindow());  // the system places it in device pixels
+    form.ptCurrentPos = {ToDevice(GetX() + caret.x, scale), ToDevice(GetY() + caret.y, scale)};
     ime.set_composition_window(context, &form);
   }
   ime.release_context(host, context);

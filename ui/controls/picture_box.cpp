@@ -213,7 +213,7 @@ void PictureBox::DrawTransition() {
     if (canvas.ready() && image.LoadImageFromStream(frames_[frame_index_ - 1])) {
       Graphics& graphics = canvas.graphics();
       RECT inner = InnerArea();
-      if (Skin().IsLoaded()) ClipInside(graphics, Skin(), frame.width(), frame.height());
+      if (Skin().IsLoaded()) ClipInside(graphics, Skin(), frame.UnitWidth(), frame.UnitHeight());
       if (stretch_frames_)
         graphics.DrawImageRectI(image, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top);
       else

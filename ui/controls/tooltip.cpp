@@ -7,6 +7,8 @@
 
 #include "draw/drawing_object.h"
 #include "draw/system_library.h"
+#include "ui/core/display_scale.h"
+#include "ui/core/window_registry.h"
 
 namespace {
 
@@ -65,14 +67,15 @@ LRESULT Tooltip::SendTool(UINT message, UINT_PTR id, const RECT* rect, const wch
 
 bool Tooltip::AddTool(const RECT* rect, const Text& text, UINT_PTR id) {
   RECT area = {};
-  if (rect) area = *rect;
+  if (rect) area = ToDevice(*rect, ScaleOf(owner_window_));  // tool rectangles are given in units
   else GetClientRect(owner_window_, &area);
   WideText wide = TextToWide(text);
   return SendTool(TTM_ADDTOOLW, id, &area, wide.c_str()) != 0;
 }
 
 bool Tooltip::AddToolCallback(const RECT& rect, UINT_PTR id) {
-  return SendTool(TTM_ADDTOOLW, id, &rect, LPSTR_TEXTCALLBACKW) != 0;
+  RECT area = ToDevice(rect, ScaleOf(owner_window_));
+  return SendTool(TTM_ADDTOOLW, id, &area, LPSTR_TEXTCALLBACKW) != 0;
 }
 
 LRESULT Tooltip::SetTipBkColor(COLORREF colour) {
@@ -93,7 +96,10 @@ int Tooltip::GetToolCount() const {
   return tip_window_ ? static_cast<int>(SendMessageW(tip_window_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
 }
 
-void Tooltip::NewToolRect(UINT_PTR id, const RECT& rect) { SendTool(TTM_NEWTOOLRECTW, id, &rect, nullptr); }
+void Tooltip::NewToolRect(UINT_PTR id, const RECT& rect) {
+  RECT area = ToDevice(rect, ScaleOf(owner_window_));
+  SendTool(TTM_NEWTOOLRECTW, id, &area, nullptr);
+}
 
 void Tooltip::UpdateTipText(UINT_PTR id, const Text& text) {
   WideText wide = TextToWide(text);

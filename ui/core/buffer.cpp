@@ -1,7 +1,10 @@
 // Buffers and their pixel operations: whole rows, source-over blends, regions, AlphaBlend.
 #include "ui/core/buffer.h"
 
+#include "ui/core/display_scale.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +78,24 @@ Buffer::Buffer(int width, int height) {
   ++g_live_buffers;
 }
 
+Buffer::Buffer(int width, int height, float scale) : Buffer(width, height) {
+  if (dc_ && scale > 0.0f) scale_ = scale;
+}
+
+Buffer Buffer::ForUnits(int unit_width, int unit_height, float scale) {
+  if (scale == 1.0f || scale <= 0.0f) return Buffer(unit_width, unit_height);
+  auto device = [scale](int units) { return static_cast<int>(std::ceil(units * static_cast<double>(scale) - 0.01)); };
+  return Buffer(device(unit_width), device(unit_height), scale);
+}
+
+int Buffer::UnitWidth() const {
+  return scale_ == 1.0f ? width_ : static_cast<int>(std::lround(width_ / static_cast<double>(scale_)));
+}
+
+int Buffer::UnitHeight() const {
+  return scale_ == 1.0f ? height_ : static_cast<int>(std::lround(height_ / static_cast<double>(scale_)));
+}
+
 Buffer::~Buffer() { Release(); }
 
 Buffer::Buffer(Buffer&& other) noexcept { *this = std::move(other); }
@@ -88,6 +109,7 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
     std::swap(bits_, other.bits_);
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
+    std::swap(scale_, other.scale_);
   }
   return *this;
 }
@@ -102,6 +124,7 @@ void Buffer::Release() {
   bitmap_ = nullptr;
   bits_ = nullptr;
   width_ = height_ = 0;
+  scale_ = 1.0f;
   --g_live_buffers;
 }
 
@@ -129,7 +152,7 @@ void Buffer::Fill(const RECT& rect, BufferPixel pixel) {
 }
 
 Buffer Buffer::Copy() const {
-  Buffer copy(width_, height_);
+  Buffer copy(width_, height_, scale_);
   if (copy) {
     GdiFlush();
     std::memcpy(copy.bits_, bits_, static_cast<size_t>(width_) * height_ * sizeof(BufferPixel));
@@ -152,14 +175,16 @@ void GdiRegion::Combine(const GdiRegion& other, int mode) {
   if (region_ && other.region_) CombineRgn(region_, region_, other.region_, mode);
 }
 
-void FillRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel) {
+void FillRegion(Buffer& buffer, const GdiRegion& units, BufferPixel pixel) {
   GdiFlush();
-  ForEachRegionPixel(buffer, region, [&](int x, int y) { buffer.SetPixel(x, y, pixel); });
+  GdiRegion region = buffer.scale() == 1.0f ? GdiRegion() : ToDevice(units, buffer.scale());
+  ForEachRegionPixel(buffer, region ? region : units, [&](int x, int y) { buffer.SetPixel(x, y, pixel); });
 }
 
-void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel) {
+void BlendRegion(Buffer& buffer, const GdiRegion& units, BufferPixel pixel) {
   GdiFlush();
-  ForEachRegionPixel(buffer, region, [&](int x, int y) { buffer.BlendPixel(x, y, pixel); });
+  GdiRegion region = buffer.scale() == 1.0f ? GdiRegion() : ToDevice(units, buffer.scale());
+  ForEachRegionPixel(buffer, region ? region : units, [&](int x, int y) { buffer.BlendPixel(x, y, pixel); });
 }
 
 namespace {

@@ -19,6 +19,12 @@ class Buffer {
   // An all-zero (transparent) buffer; an empty buffer when the size is not positive or
   // the system refuses the DIB section.
   Buffer(int width, int height);
+  // A device-sized buffer whose drawings are given in 96-DPI units: a canvas on it scales
+  // by `scale` (device pixels per unit).
+  Buffer(int width, int height, float scale);
+  // A buffer for `unit_width` x `unit_height` units at `scale`: its pixels cover the units
+  // rounded up.
+  static Buffer ForUnits(int unit_width, int unit_height, float scale);
   ~Buffer();
   Buffer(Buffer&& other) noexcept;
   Buffer& operator=(Buffer&& other) noexcept;
@@ -29,6 +35,11 @@ class Buffer {
   HDC dc() const { return dc_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // Device pixels per unit of what is drawn into the buffer (1 at 96 DPI).
+  float scale() const { return scale_; }
+  // The size in units: the device size divided by the scale, rounded.
+  int UnitWidth() const;
+  int UnitHeight() const;
 
   // The pixel at (x, y); 0 outside the buffer.
   BufferPixel PixelAt(int x, int y) const;
@@ -61,6 +72,7 @@ class Buffer {
   BufferPixel* bits_ = nullptr;  // bottom-up rows
   int width_ = 0;
   int height_ = 0;
+  float scale_ = 1.0f;
 };
 
 // A GDI region (HRGN) owned by one object.
@@ -88,7 +100,7 @@ class GdiRegion {
   HRGN region_ = nullptr;
 };
 
-// Pixel operations over a region (in buffer coordinates).
+// Pixel operations over a region, in the buffer's units (scaled to its pixels).
 void FillRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
 void BlendRegion(Buffer& buffer, const GdiRegion& region, BufferPixel pixel);
 

@@ -12,6 +12,8 @@ BufferCanvas::BufferCanvas(Buffer& target) {
   ready_ = target && bitmap_.CreateBitmapFromScan0(target.width(), target.height(), target.RowStride(),
                                                    kPremultipliedArgb, target.TopRow()) &&
            graphics_.CreateFromImage(bitmap_);
+  // Drawings are given in 96-DPI units; the transform puts them on the device pixels.
+  if (ready_ && target.scale() != 1.0f) graphics_.ScaleTransform(target.scale(), target.scale());
 }
 
 BufferCanvas::~BufferCanvas() {

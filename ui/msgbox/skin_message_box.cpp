@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/font.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/msgbox/msgbox_pictures.h"
 #include "ui/window/skin_atlas.h"
@@ -185,9 +186,14 @@ BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& 
 
 int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptions& options) {
   if (IsBusy()) return kBoxClosed;
+  // The box is laid out in units at the scale it will open at; the work area and the
+  // parent's rectangle come in device pixels.
+  const float scale = ScaleForNewWindow(parent);
   RECT work = WorkArea();
   RECT reference = work;
   if (parent && IsWindow(parent)) GetWindowRect(parent, &reference);
+  work = ToUnitsInside(work, scale);
+  reference = ToUnitsInside(reference, scale);
   message_ = MessageDisplayText(message);
   // Measured with the fonts the label and the check box will draw with (their families
   // after the controls' own fallback).

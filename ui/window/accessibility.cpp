@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "draw/system_library.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/ui_element.h"
 #include "ui/core/window_registry.h"
 #include "ui/window/skin_window.h"
@@ -232,7 +233,7 @@ class ClientAccessible final : public IAccessible {
     if (number == 0) {
       GetClientRect(window_, &rect);
     } else {
-      rect = FindElement(window_, number)->rect;
+      rect = ToDevice(FindElement(window_, number)->rect, ScaleOf(window_));  // the screen is in device pixels
     }
     POINT origin = {rect.left, rect.top};
     ClientToScreen(window_, &origin);
@@ -255,6 +256,8 @@ class ClientAccessible final : public IAccessible {
     RECT client = {};
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return S_FALSE;
+    const float scale = ScaleOf(window_);  // element rectangles are in units
+    point = POINT{ToUnits(point.x, scale), ToUnits(point.y, scale)};
     hit->vt = VT_I4;
     hit->lVal = CHILDID_SELF;
     std::vector<int> children = AccessibleChildren(window_);

@@ -11,6 +11,7 @@
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -94,7 +95,7 @@ void SkinWindow::DrawFrame(Buffer& target, int width, int height) {
 
 void SkinWindow::DrawBackground(Buffer& target) {
   SelectClipRgn(target.dc(), nullptr);
-  int width = target.width(), height = target.height();
+  int width = target.UnitWidth(), height = target.UnitHeight();  // painted in units
   GdiRegion outline = OutlineRegion(width, height);
   if (background_.colour != kNoColour)
     FillRegion(target, outline, PremultipliedArgb(static_cast<COLORREF>(background_.colour), background_.alpha));
@@ -113,7 +114,7 @@ void SkinWindow::DrawBackground(Buffer& target) {
 
 void SkinWindow::DrawPicture(Buffer& target, const GdiRegion& outline) {
   if (background_.picture.empty()) return;
-  int width = target.width(), height = target.height();
+  int width = target.UnitWidth(), height = target.UnitHeight();
   Image picture;
   if (!background_.nine_slice && !picture.LoadImageFromStream(background_.picture)) return;  // undecodable: colour only
   int w = background_.nine_slice ? width : picture.GetImageWidth();
@@ -140,12 +141,12 @@ void SkinWindow::DrawPicture(Buffer& target, const GdiRegion& outline) {
     return;
   }
   // Layered: the picture takes the background's transparency.
-  Buffer layer(place.right, place.bottom);
+  Buffer layer = Buffer::ForUnits(place.right, place.bottom, target.scale());
   if (!layer) return;
   if (background_.nine_slice) DrawNineSlice(layer, background_.picture_slices, width, height, outline.get());
   else DrawPictureAt(layer, picture, 0, 0, place.right, place.bottom);
-  BlendConstant(target.dc(), place.left, place.top, layer.width(), layer.height(), layer.dc(), 0, 0,
-                background_.alpha);
+  BlendConstant(target.dc(), ToDevice(place.left, target.scale()), ToDevice(place.top, target.scale()),
+                layer.width(), layer.height(), layer.dc(), 0, 0, background_.alpha);
 }
 
 void SkinWindow::FlattenPicture(int samples, bool right_band) {
@@ -193,7 +194,7 @@ void SkinWindow::DrawSkinAndDecorations(Buffer& target, const GdiRegion& outline
   // decorations take the background's transparency.
   Buffer copy = target.Copy();
   if (!copy) return;
-  if (HasSkinImage()) DrawNineSlice(copy, Skin(), copy.width(), copy.height(), outline.get());
+  if (HasSkinImage()) DrawNineSlice(copy, Skin(), copy.UnitWidth(), copy.UnitHeight(), outline.get());
   DrawDecorations(copy);
   BlendConstant(target.dc(), 0, 0, copy.width(), copy.height(), copy.dc(), 0, 0, background_.alpha);
 }
@@ -201,17 +202,18 @@ void SkinWindow::DrawSkinAndDecorations(Buffer& target, const GdiRegion& outline
 void SkinWindow::DrawDecorations(Buffer& target) {
   for (const Decoration& decoration : background_.decorations) {
     if (!decoration.drawn) continue;
-    Buffer layer(decoration.rect.right, decoration.rect.bottom);
+    Buffer layer = Buffer::ForUnits(decoration.rect.right, decoration.rect.bottom, target.scale());
     if (!layer) continue;
     if (decoration.slices.IsLoaded()) {
-      DrawNineSlice(layer, decoration.slices, layer.width(), layer.height(), nullptr);
+      DrawNineSlice(layer, decoration.slices, decoration.rect.right, decoration.rect.bottom, nullptr);
     } else {
       Image picture;
       if (!picture.LoadImageFromStream(decoration.picture)) continue;
-      DrawPictureAt(layer, picture, 0, 0, layer.width(), layer.height());
+      DrawPictureAt(layer, picture, 0, 0, decoration.rect.right, decoration.rect.bottom);
     }
-    BlendPixels(target.dc(), decoration.rect.left, decoration.rect.top, layer.width(), layer.height(), layer.dc(), 0,
-                0, decoration.alpha);
+    BlendPixels(target.dc(), ToDevice(decoration.rect.left, target.scale()),
+                ToDevice(decoration.rect.top, target.scale()), layer.width(), layer.height(), layer.dc(), 0, 0,
+                decoration.alpha);
   }
 }
 
@@ -222,6 +224,7 @@ void SkinWindow::ApplyWindowRegion() {
   else if (frame_.drawn && frame_.smooth_corners) corner = 5;
   else return;
   SIZE size = LogicalSize();
+  corner = ToDevice(corner, Scale());
   HRGN region = CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, corner, corner);
   if (region && !SetWindowRgn(window_, region, TRUE)) DeleteObject(region);  // owned by the window on success
 }

@@ -5,11 +5,12 @@
 
 #include "draw/font.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/glow_text.h"
 #include "ui/window/skin_window.h"
 
 int SkinWindow::LayoutCaption() {
-  SIZE size = LogicalSize();
+  SIZE size = UnitSize();
   int m = std::max(frame_.width, 3);
   caption_place_.rect.left = m + (icon_.empty() ? 3 : 23);
   caption_place_.rect.top = m + 3;
@@ -22,7 +23,7 @@ int SkinWindow::LayoutCaption() {
 }
 
 RECT SkinWindow::CaptionLayout() {
-  SIZE size = LogicalSize();
+  SIZE size = UnitSize();
   int width = MeasureTextWidth(GetText().value_or(""), caption_.font, caption_.size, caption_.style);
   if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
   int top = caption_place_.rect.top - (caption_.font == "微软雅黑" ? 3 : 0);
@@ -40,11 +41,11 @@ RECT SkinWindow::CaptionPaintRect() {
 void SkinWindow::StoreCaptionStrip() {
   RECT& strip_rect = caption_place_.strip_rect;
   strip_rect = CaptionPaintRect();
-  caption_place_.strip = Buffer(strip_rect.right - strip_rect.left, strip_rect.bottom - strip_rect.top);
+  RECT device = ToDevice(strip_rect, Scale());  // the strip keeps the background's pixels
+  caption_place_.strip = Buffer(device.right - device.left, device.bottom - device.top);
   Buffer& strip = caption_place_.strip;
   if (strip)
-    BlendPixels(strip.dc(), 0, 0, strip.width(), strip.height(), background_.buffer.dc(), strip_rect.left,
-                strip_rect.top);
+    BlendPixels(strip.dc(), 0, 0, strip.width(), strip.height(), background_.buffer.dc(), device.left, device.top);
 }
 
 void SkinWindow::RedrawCaption() {
@@ -58,7 +59,7 @@ void SkinWindow::RedrawCaption() {
     Redraw();
     return;
   }
-  const RECT& strip = caption_place_.strip_rect;
+  RECT strip = ToDevice(caption_place_.strip_rect, Scale());
   background_.buffer.Fill(strip, 0);
   BlendPixels(background_.buffer.dc(), strip.left, strip.top, caption_place_.strip.width(),
               caption_place_.strip.height(), caption_place_.strip.dc(), 0, 0);

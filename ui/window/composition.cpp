@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/core/display_scale.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -28,7 +29,7 @@ void SkinWindow::RepaintAllAndPresent() { RedrawLayers(kRepaintElements | kPrese
 void SkinWindow::RedrawLayers(unsigned steps) {
   if (!OwnRecord()) return;
   SIZE size = LogicalSize();
-  background_.buffer = Buffer(size.cx, size.cy);
+  background_.buffer = Buffer(size.cx, size.cy, Scale());
   WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.buffer.dc()));
   if (!background_.buffer) return;
   LayoutCaption();
@@ -54,20 +55,25 @@ namespace {
 
 // What element clipping needs from the window, read once per composition: the window's
 // properties live in the window manager and every read costs a round trip.
+// Sizes, frame and corner are in units; the scale takes them to the DC's pixels.
 struct ClipContext {
   SIZE size;
   int frame;   // "CK_bkdkd"
   int corner;  // "Ck_tmyjd"
+  float scale;
 };
 
-ClipContext ReadClipContext(HWND window, SIZE size) {
+ClipContext ReadClipContext(HWND window, SIZE size, float scale) {
   return ClipContext{size, static_cast<int>(ReadProperty(window, window_property::kClipFrame)),
-                     static_cast<int>(ReadProperty(window, window_property::kClipCorner))};
+                     static_cast<int>(ReadProperty(window, window_property::kClipCorner)), scale};
 }
 
+// `rect` is in device pixels, like the DC's own clip; the element's shape is built in units
+// and scaled.
 void ApplyElementClip(WindowRecord& record, const ClipContext& context, int number, HDC dc, const RECT* rect) {
-  GdiRegion clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
-  if (rect) clip.Combine(GdiRegion::Rect(*rect), RGN_AND);
+  GdiRegion device_clip = CurrentClip(dc, 0x7FFF, 0x7FFF);
+  if (rect) device_clip.Combine(GdiRegion::Rect(*rect), RGN_AND);
+  GdiRegion clip(CreateRectRgn(-0x7FFF, -0x7FFF, 0x7FFF, 0x7FFF));
   const ElementRecord* entry = record.elements.Find(number);
   for (int depth = 0; entry && entry->parent > 0 && depth < kMaxElementDepth; ++depth) {
     const ElementRecord* parent = record.elements.Find(entry->parent);
@@ -86,7 +92,8 @@ void ApplyElementClip(WindowRecord& record, const ClipContext& context, int numb
                                    context.size.cy - context.frame + 1, corner),
                  RGN_AND);
   }
-  SelectClipRgn(dc, clip.get());
+  device_clip.Combine(ToDevice(clip, context.scale), RGN_AND);
+  SelectClipRgn(dc, device_clip.get());
 }
 
 }  // namespace
@@ -95,7 +102,10 @@ void ClipElement(HWND window, int number, HDC dc, const RECT* rect) {
   SkinWindow* object = SkinWindow::FromHandle(window);
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!object || !record || !dc) return;
-  ApplyElementClip(*record, ReadClipContext(window, object->LogicalSize()), number, dc, rect);
+  std::optional<RECT> device;
+  if (rect) device = ToDevice(*rect, record->scale);
+  ApplyElementClip(*record, ReadClipContext(window, object->UnitSize(), record->scale), number, dc,
+                   device ? &*device : nullptr);
 }
 
 Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
@@ -110,6 +120,7 @@ std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const R
   if (request.partial && element) dirty = element->rect;
   else if (request.dirty) dirty = request.dirty;
   if (dirty) {
+    *dirty = ToDevice(*dirty, Scale());  // given in units
     dirty->left = std::max<LONG>(dirty->left, 0);
     dirty->top = std::max<LONG>(dirty->top, 0);
     IntersectRect(&*dirty, &*dirty, &bounds);
@@ -159,11 +170,12 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
     BlendPixels(dc, 0, 0, background_.buffer.width(), background_.buffer.height(), background_.buffer.dc(), 0, 0,
                 request.alpha.value_or(255));
 
-  ClipContext clip_context{LogicalSize(), frame_.clip_inset, frame_.clip_corner};
+  float scale = Scale();
+  ClipContext clip_context{UnitSize(), frame_.clip_inset, frame_.clip_corner, scale};
   for (int number = 1; number <= record->elements.Count(); ++number) {
     const ElementRecord* entry = record->elements.Find(number);
     if (!entry || !entry->buffer || !entry->effective_visible) continue;
-    RECT rect = entry->rect, meet;
+    RECT rect = ToDevice(entry->rect, scale), meet;
     if (dirty && !IntersectRect(&meet, &rect, dirty)) continue;  // nothing of it is dirty
     int skip_x = rect.left < 0 ? -rect.left : 0, skip_y = rect.top < 0 ? -rect.top : 0;  // cut, not shifted
     int part_width = std::min<int>(rect.right - rect.left, entry->buffer.width()) - skip_x;

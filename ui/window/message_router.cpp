@@ -4,6 +4,7 @@
 // presentation. Element numbers from messages are checked before use.
 #include <windowsx.h>
 
+#include "ui/core/display_scale.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/core/window_title.h"
 #include "ui/window/accessibility.h"
@@ -17,6 +18,8 @@ struct ResizeZone {
 };
 
 namespace {
+
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, missing from older headers
 
 int PointX(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
 int PointY(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
@@ -85,7 +88,7 @@ void SkinWindow::OnAccelerator(HWND window, UINT message, WPARAM wparam, LPARAM 
 int SkinWindow::ElementAt(int x, int y) {
   WindowRecord* record = WindowRegistry::Instance().Of(window_);
   if (!record) return 0;
-  SIZE size = LogicalSize();
+  SIZE size = UnitSize();  // (x, y) are in units, like the element rectangles
   int f = frame_.width;
   if (mode_.resizable && f > 0 && y >= size.cy - 6 && (x >= size.cx - 6 || x <= 6)) return 0;
   Tracked().hot = 0;
@@ -177,8 +180,9 @@ void SkinWindow::OnMouseLeave(HWND window, LPARAM lparam) {
     pointer_.leave_rechecked = true;
     ArmTracking(window);
     if (!captured) {
-      ElementAt(inside.x, inside.y);
-      NotifyHotChange(window, MAKELPARAM(inside.x, inside.y));
+      LPARAM point = PointInUnits(MAKELPARAM(inside.x, inside.y));
+      ElementAt(PointX(point), PointY(point));
+      NotifyHotChange(window, point);
     }
     return;
   }
@@ -195,7 +199,7 @@ void SkinWindow::OnPointerWatch(HWND window) {
   POINT inside = {};
   if (!PointerIsOver(window, &inside)) return;
   KillTimer(window, kPointerWatchTimerId);
-  OnMouseMove(window, 0, MAKELPARAM(inside.x, inside.y));  // no button: a return never drags
+  OnMouseMove(window, 0, PointInUnits(MAKELPARAM(inside.x, inside.y)));  // no button: a return never drags
 }
 
 int SkinWindow::ReleaseTarget(int pressed, bool on_window) const {
@@ -342,6 +346,10 @@ LRESULT SkinWindow::OnRightDoubleClick(HWND window, UINT message, WPARAM wparam,
 }
 
 void SkinWindow::NotifyResized(HWND window, WPARAM wparam, LPARAM lparam) {
+  // The routine and the elements get the new client size in units.
+  float scale = Scale();
+  lparam = MAKELPARAM(static_cast<WORD>(SizeToUnits(PointX(lparam), scale)),
+                      static_cast<WORD>(SizeToUnits(PointY(lparam), scale)));
   RoutineCall(GetEventRoutine(static_cast<int>(EventKind::kResize)),
               {ToWord(window), PointX(lparam), PointY(lparam)});
   WindowRecord* record = WindowRegistry::Instance().Of(window);
@@ -374,8 +382,8 @@ void SkinWindow::BeginDragOrResize(HWND window, LPARAM lparam) {
 // loop starts from the first motion message, not from the press, so the window lagged the
 // pointer by the first step, and a first step that already left the window never reached
 // it. From the press on, the window keeps the pressed point under the pointer.
-void SkinWindow::BeginPressThatMayDrag(HWND window, LPARAM lparam) {
-  POINT point = {PointX(lparam), PointY(lparam)};
+void SkinWindow::BeginPressThatMayDrag(HWND window, LPARAM) {
+  POINT point = pointer_.device_point;
   RECT rect = {};
   ClientToScreen(window, &point);
   GetWindowRect(window, &rect);
@@ -390,8 +398,8 @@ void SkinWindow::StartDrag(HWND window, LPARAM lparam) {
   DragTo(window, lparam);
 }
 
-void SkinWindow::DragTo(HWND window, LPARAM lparam) {
-  POINT origin = {PointX(lparam), PointY(lparam)};
+void SkinWindow::DragTo(HWND window, LPARAM) {
+  POINT origin = pointer_.device_point;
   ClientToScreen(window, &origin);
   origin.x -= pointer_.press_offset.x;
   origin.y -= pointer_.press_offset.y;
@@ -418,9 +426,9 @@ void SkinWindow::UpdateBorderCursor(HWND window, LPARAM lparam) {
 const ResizeZone* SkinWindow::ResizeZoneAt(HWND window, LPARAM lparam) const {
   // A plain window drawn by a skin has no frame of its own to grab: its zones are 5 wide.
   int thickness = !mode_.layered && HasSkinImage() ? 5 : frame_.width;
-  RECT client;
-  GetClientRect(window, &client);
-  return ZoneAt(PointX(lparam), PointY(lparam), client.right, client.bottom, thickness);
+  (void)window;
+  SIZE size = UnitSize();
+  return ZoneAt(PointX(lparam), PointY(lparam), size.cx, size.cy, thickness);
 }
 
 int SkinWindow::OnCloseRequest(HWND window, UINT, WPARAM, LPARAM) {
@@ -740,6 +748,11 @@ std::optional<LRESULT> SkinWindow::OnPlacementMessage(HWND window, UINT message,
     case WM_QUERYOPEN:
       OnQueryOpen(window);
       break;
+    case kDpiChangedMessage:
+      // The window moved to a monitor of another scale (or the scale changed): the new DPI
+      // is the low word of wParam, the rectangle the system suggests is at lParam.
+      if (!mode_.embedded) ApplyScale(LOWORD(wparam) / 96.0f, reinterpret_cast<const RECT*>(lparam));
+      return 0;
   }
   return std::nullopt;
 }
@@ -777,9 +790,21 @@ void SkinWindow::OnQueryOpen(HWND window) {
       if (IsWindowVisible(child)) PostMessageA(child, WM_PAINT, 0, 0);
 }
 
+LPARAM SkinWindow::PointInUnits(LPARAM device) {
+  // Elements and the routines think in units; dragging and the border zones keep the
+  // device point, which a round trip through units would blur by a pixel.
+  pointer_.device_point = POINT{PointX(device), PointY(device)};
+  float scale = Scale();
+  if (scale == 1.0f) return device;
+  return MAKELPARAM(static_cast<WORD>(ToUnits(PointX(device), scale)),
+                    static_cast<WORD>(ToUnits(PointY(device), scale)));
+}
+
 std::optional<LRESULT> SkinWindow::OnMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // A button handler that answers 0 stops the message; any other answer lets it go on.
   auto stop_on_zero = [](LRESULT result) { return result == 0 ? std::optional<LRESULT>(0) : std::nullopt; };
+  bool client_point = message == WM_MOUSEMOVE || (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK);
+  if (client_point) lparam = PointInUnits(lparam);
   switch (message) {
     case WM_MOUSEMOVE:
       OnMouseMove(window, wparam, lparam);

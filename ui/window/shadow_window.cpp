@@ -5,6 +5,7 @@
 
 #include "ui/core/buffer.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/core/window_properties.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
@@ -58,6 +59,7 @@ ShadowRecord* RecordOf(HWND shadow) {
 RECT GrownRect(HWND window, int width) {
   RECT rect = {};
   GetWindowRect(window, &rect);
+  width = ToDevice(width, ScaleOf(window));  // the shadow's width is in units
   InflateRect(&rect, width, width);
   return rect;
 }
@@ -66,21 +68,23 @@ void PaintShadow(HWND shadow) {
   ShadowRecord* record = RecordOf(shadow);
   HWND window = reinterpret_cast<HWND>(ReadProperty(shadow, shadow_property::kShadowed));
   if (!record || !window) return;
+  // Width and corner are in units; the image is drawn at the shadowed window's scale.
+  float scale = ScaleOf(window);
   int d = static_cast<int>(ReadProperty(shadow, shadow_property::kWidth));
   int corner = static_cast<int>(ReadProperty(shadow, shadow_property::kCorner));
   RECT own = {}, inner = {};
   GetWindowRect(shadow, &own);
   GetClientRect(window, &inner);
-  Buffer image(own.right - own.left, own.bottom - own.top);
+  Buffer image(own.right - own.left, own.bottom - own.top, scale);
   if (!image) return;
   {
     BufferCanvas canvas(image);
     if (!canvas.ready()) return;
-    record->skin.SetBounds(0, 0, image.width(), image.height());
+    record->skin.SetBounds(0, 0, image.UnitWidth(), image.UnitHeight());
     record->skin.DrawNormal(canvas.graphics());
   }
   // The window's own area stays clear: the shadow never covers the window.
-  RECT cut = {d, d, d + inner.right, d + inner.bottom};
+  RECT cut = {d, d, d + SizeToUnits(inner.right, scale), d + SizeToUnits(inner.bottom, scale)};
   GdiRegion cut_out = corner < 1 ? GdiRegion::Rect(cut)
                                  : GdiRegion::RoundRect(cut.left, cut.top, cut.right + 1, cut.bottom + 1,
                                                         std::min(std::max(corner, 1), 100));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "ui/core/display_scale.h"
 #include "ui/window/accessibility.h"
+#include "ui/window/shadow_window.h"
 
 namespace {
 
@@ -130,6 +132,17 @@ SIZE SkinWindow::LogicalSize() const {
   return SIZE{client.right, client.bottom};
 }
 
+SIZE SkinWindow::UnitSize() const {
+  SIZE size = LogicalSize();
+  float scale = Scale();
+  return SIZE{SizeToUnits(size.cx, scale), SizeToUnits(size.cy, scale)};
+}
+
+float SkinWindow::Scale() const {
+  WindowRecord* record = OwnRecord();
+  return record ? record->scale : 1.0f;
+}
+
 int SkinWindow::Close() {
   if (!window_) return 0;
   if (mode_.modal) return PostMessageA(window_, WM_NULL, 0, 0);
@@ -163,9 +176,12 @@ void SkinWindow::Restore() {
 int SkinWindow::SetBounds(std::optional<int> x, std::optional<int> y, std::optional<int> width,
                           std::optional<int> height) {
   if (!window_) return 0;
+  // Given in units; an absent value keeps the window's own device value.
   RECT rect = WindowRectInParent(window_);
-  return SetWindowPos(window_, nullptr, x.value_or(rect.left), y.value_or(rect.top),
-                      width.value_or(rect.right - rect.left), height.value_or(rect.bottom - rect.top),
+  float scale = Scale();
+  auto device = [scale](std::optional<int> units, LONG current) { return units ? ToDevice(*units, scale) : current; };
+  return SetWindowPos(window_, nullptr, device(x, rect.left), device(y, rect.top),
+                      device(width, rect.right - rect.left), device(height, rect.bottom - rect.top),
                       SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
@@ -300,7 +316,7 @@ int SkinWindow::ClipToElements(HDC dc) {
 
 int SkinWindow::AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
                                 std::optional<int> width, std::optional<int> height, int alpha, bool redraw) {
-  SIZE client = LogicalSize();
+  SIZE client = UnitSize();
   Decoration decoration{StateImage(), ByteSet(), RECT{x.value_or(0), y.value_or(0), width.value_or(client.cx),
                                                       height.value_or(client.cy)},
                         alpha, true};
@@ -346,7 +362,7 @@ BufferPixel SkinWindow::PixelAt(int x, int y) {
 }
 
 RECT SkinWindow::GetContentRect() {
-  SIZE size = LogicalSize();
+  SIZE size = UnitSize();
   return RECT{frame_.width, frame_.width, size.cx - frame_.width, size.cy - frame_.width};
 }
 
@@ -393,8 +409,9 @@ POINT SkinWindow::CursorOffset() const {
   return POINT{cursor.x - rect.left, cursor.y - rect.top};
 }
 
-int SkinWindow::MouseX() const { return CursorOffset().x; }
-int SkinWindow::MouseY() const { return CursorOffset().y; }
+// In units, like every position the window hands out.
+int SkinWindow::MouseX() const { return ToUnits(CursorOffset().x, Scale()); }
+int SkinWindow::MouseY() const { return ToUnits(CursorOffset().y, Scale()); }
 
 void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
   int old = Tracked().focused;
@@ -419,4 +436,25 @@ int SkinWindow::FocusNext() {
   // In Tab order (keyboard_navigation.cpp), which is creation order unless elements were
   // given tab-order keys.
   return MoveFocus(false) ? 1 : 0;
+}
+
+void SkinWindow::ApplyScale(float scale, const RECT* suggested) {
+  WindowRecord* record = OwnRecord();
+  if (!record || scale <= 0.0f) return;
+  SIZE units = UnitSize();  // at the old scale
+  record->scale = scale;
+  if (suggested) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(window_, nullptr, 0, 0, ToDevice(units.cx, scale), ToDevice(units.cy, scale),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // Every layer is painted again at the new scale: the background, each element's buffer
+  // and the composite, whose old pixels have the old size.
+  composite_ = Buffer();
+  LayoutCaption();
+  ApplyWindowRegion();
+  RepaintAllAndPresent();
+  SyncShadow(window_, false, false);
 }

@@ -212,8 +212,15 @@ class SkinWindow : public UiElement {
   int MouseY() const;
   HWND Handle() const { return window_; }
   int FrameWidth() const { return frame_.width; }
-  // Client size, or the logical size while both logical values are set.
+  // Client size in device pixels, or the logical size while both logical values are set.
   SIZE LogicalSize() const;
+  // LogicalSize in 96-DPI units: what the layout works with.
+  SIZE UnitSize() const;
+  // Device pixels per unit (the window record's scale; 1 without a record).
+  float Scale() const;
+  // Takes a new display scale (WM_DPICHANGED): stores it, takes `suggested` (screen
+  // coordinates, device pixels) and lays everything out again at the new scale.
+  void ApplyScale(float scale, const RECT* suggested);
 
   // A routine that runs one of this window's operations with the routine's arguments;
   // built once per operation and kept until the window is released.
@@ -300,6 +307,7 @@ class SkinWindow : public UiElement {
   void ComputeFrameProperties(bool smooth_corners);
   void InstallWindowProc(HWND window);
   int TakeRecord(HWND window);
+  void ScaleExistingWindow(const RECT& units);
   void DisableOtherWindows();
   void ReenableDisabledWindows();
   void OnPaintMessage(HWND window, LPARAM lparam);
@@ -334,6 +342,8 @@ class SkinWindow : public UiElement {
   void TakePointerAt(HWND window, LPARAM lparam);
   // Sends leave to the previous hot element and hover to the new one when they differ.
   void NotifyHotChange(HWND window, LPARAM lparam);
+  // A client point of a mouse message in units; keeps the device point for dragging.
+  LPARAM PointInUnits(LPARAM device);
   void OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam);
   void OnMouseLeave(HWND window, LPARAM lparam);
   // A tick of the watch a leave starts: a pointer found back over the window is a move there.
@@ -464,6 +474,7 @@ class SkinWindow : public UiElement {
     POINT press_offset = {};       // the press's point, from the window's top-left corner
     bool left_on_window = false;   // the window itself (no element) took the left press
     bool right_on_window = false;  // ... the right press
+    POINT device_point = {};       // the latest mouse message's point in device pixels
   };
   struct Placement {
     bool maximized = false, minimized = false, restore_to_maximized = false;
@@ -514,6 +525,7 @@ class SkinWindow : public UiElement {
   std::vector<std::pair<WindowMethod, Routine>> routine_cache_;
   TrackedElements no_tracking_;  // what Tracked gives without a record: always empty
   int presentations_ = 0;
+  float pending_scale_ = 0.0f;  // CreateNew's scale until WM_CREATE takes the record
   bool keeps_focus_while_hidden_ = false;  // the window is hiding its elements with itself
 };
 

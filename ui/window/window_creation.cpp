@@ -2,6 +2,7 @@
 // message: it may run from a destructor or the exit routine.
 #include <algorithm>
 
+#include "ui/core/display_scale.h"
 #include "ui/core/window_title.h"
 #include "ui/window/skin_atlas.h"
 #include "ui/window/shadow_window.h"
@@ -116,7 +117,24 @@ void SkinWindow::ComputeFrameProperties(bool smooth_corners) {
 
 int SkinWindow::TakeRecord(HWND window) {
   record_number_ = WindowRegistry::Instance().Take(window, this);
+  // The one place the window's scale is decided: an embedded window takes its parent's.
+  if (WindowRecord* record = WindowRegistry::Instance().At(record_number_)) {
+    HWND parent = mode_.embedded ? GetParent(window) : nullptr;
+    if (parent && WindowRegistry::Instance().Of(parent)) record->scale = ScaleOf(parent);
+    else if (pending_scale_ > 0.0f) record->scale = pending_scale_;  // CreateNew made it at this scale
+    else record->scale = DisplayScaleOf(window);
+  }
   return record_number_;
+}
+
+void SkinWindow::ScaleExistingWindow(const RECT& units) {
+  // A window skinned where it stands was sized in units: it takes its size (and its place,
+  // from the top-left corner of its parent or the screen) at the window's scale.
+  float scale = Scale();
+  if (scale == 1.0f) return;
+  RECT device = ToDevice(units, scale);
+  SetWindowPos(window_, nullptr, device.left, device.top, device.right - device.left, device.bottom - device.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void SkinWindow::InstallWindowProc(HWND window) {
@@ -152,6 +170,7 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   }
   SetHostWindow(window);
   TakeRecord(window);
+  ScaleExistingWindow(rect);
   if (mode_.follow_owner) {
     if (WindowRecord* owner = WindowRegistry::Instance().Of(owner_)) {
       mode_.attached_slot = FreeAttachedSlot(owner_);
@@ -199,9 +218,11 @@ void SkinWindow::BindHandle(HWND window) {
   SetHostWindow(window);
   TakeRecord(window);
   RECT rect = WindowRectInParent(window);
+  float scale = Scale();
   ElementAttributes geometry;
-  geometry.left = rect.left, geometry.top = rect.top;
-  geometry.width = rect.right - rect.left, geometry.height = rect.bottom - rect.top;
+  geometry.left = SizeToUnits(rect.left, scale), geometry.top = SizeToUnits(rect.top, scale);
+  geometry.width = SizeToUnits(rect.right - rect.left, scale);
+  geometry.height = SizeToUnits(rect.bottom - rect.top, scale);
   SetAttributes(geometry);
   if (!mode_.layered && HasSkinImage()) CreateShadow(window, Skin());
 }
@@ -235,8 +256,16 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
       return nullptr;
     }
   }
-  POINT centred = CentredPosition(options.owner, options.width, options.height);
-  int x = options.x.value_or(centred.x), y = options.y.value_or(centred.y);
+  // Sizes and a given place are in units: the window is made at the scale of the monitor it
+  // opens on (its owner's, else the screen's centre).
+  float scale = ScaleForNewWindow(options.owner);
+  pending_scale_ = scale;
+  int width = ToDevice(options.width, scale), height = ToDevice(options.height, scale);
+  POINT centred = CentredPosition(options.owner, width, height);
+  int x = options.x ? ToDevice(*options.x, scale) : centred.x, y = options.y ? ToDevice(*options.y, scale) : centred.y;
+  // A given place converts by its edges, so a box laid out inside an area stays inside it.
+  if (options.x) width = ToDevice(*options.x + options.width, scale) - x;
+  if (options.y) height = ToDevice(*options.y + options.height, scale) - y;
   DWORD extended = 0;
   if (mode_.layered) extended |= WS_EX_LAYERED | (options.click_through ? WS_EX_TRANSPARENT : 0);
   if (options.topmost) extended |= WS_EX_TOPMOST;
@@ -249,9 +278,10 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   SkinWindow* outer = g_creating;
   g_creating = this;
   HWND window = CreateWindowExA(extended, class_name_.c_str(), options.caption.c_str(), kCreateNewStyle, x, y,
-                                options.width, options.height, options.owner, nullptr, GetModuleHandleA(nullptr),
+                                width, height, options.owner, nullptr, GetModuleHandleA(nullptr),
                                 nullptr);
   g_creating = outer;
+  pending_scale_ = 0.0f;
   if (!window || window_ != window) {
     if (mode_.modal) ReenableDisabledWindows();
     return nullptr;

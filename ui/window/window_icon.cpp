@@ -5,6 +5,7 @@
 
 #include "draw/image.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/display_scale.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -52,14 +53,17 @@ void SkinWindow::DrawIcon(Buffer& target) {
   }
   HICON icon = DecodeIcon(icon_);
   if (!icon) return;
-  // Drawn on its own buffer over black and over white: the difference gives its alpha.
-  Buffer on_black(kIconSize, kIconSize), on_white(kIconSize, kIconSize);
+  // Drawn on its own buffer over black and over white: the difference gives its alpha. The
+  // icon is drawn at the device size, so the system picks its sharpest image for it.
+  const int size = ToDevice(kIconSize, target.scale());
+  x = ToDevice(x, target.scale()), y = ToDevice(y, target.scale());
+  Buffer on_black(size, size), on_white(size, size);
   if (on_black && on_white) {
-    on_white.Fill(RECT{0, 0, kIconSize, kIconSize}, 0xFFFFFFFF);
-    DrawIconEx(on_black.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    DrawIconEx(on_white.dc(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    for (int row = 0; row < kIconSize; ++row)
-      for (int column = 0; column < kIconSize; ++column) {
+    on_white.Fill(RECT{0, 0, size, size}, 0xFFFFFFFF);
+    DrawIconEx(on_black.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    DrawIconEx(on_white.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    for (int row = 0; row < size; ++row)
+      for (int column = 0; column < size; ++column) {
         BufferPixel black = on_black.PixelAt(column, row), white = on_white.PixelAt(column, row);
         int alpha = 255 - (static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF));
         alpha = std::clamp(alpha, 0, 255);
