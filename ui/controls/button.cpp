@@ -347,8 +347,8 @@ void Button::Paint(int reason) {
   {
     BufferCanvas canvas(*buffer);
     if (canvas.ready()) {
-      DrawButtonFace(canvas.graphics(), buffer->width(), buffer->height(), Face(hot, pressed));
-      DrawFocusCue(canvas.graphics(), buffer->width(), buffer->height());
+      DrawButtonFace(canvas.graphics(), buffer->UnitWidth(), buffer->UnitHeight(), Face(hot, pressed));
+      DrawFocusCue(canvas.graphics(), buffer->UnitWidth(), buffer->UnitHeight());
     }
   }
   if (reason != kPaintBufferOnly) Present();

@@ -326,7 +326,7 @@ void CheckBox::Paint(int reason) {
       if (!canvas.ready()) return;
       Graphics& graphics = canvas.graphics();
       graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-      int w = buffer->width(), h = buffer->height();
+      int w = buffer->UnitWidth(), h = buffer->UnitHeight();
       graphics.SetClipRectI(0, 0, w, h);
       switch (look_) {
         case Look::kPlain:

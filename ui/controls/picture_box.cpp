@@ -104,7 +104,7 @@ void PictureBox::Paint(int reason) {
     BufferCanvas canvas(*buffer);
     if (canvas.ready()) {
       Graphics& graphics = canvas.graphics();
-      int w = buffer->width(), h = buffer->height();
+      int w = buffer->UnitWidth(), h = buffer->UnitHeight();
       StateImage skin = Skin();
       bool framed = skin.IsLoaded();
       if (framed) {

@@ -209,7 +209,7 @@ void ProgressBar::Paint(int reason) {
     BufferCanvas canvas(*buffer);
     if (canvas.ready()) {
       Graphics& graphics = canvas.graphics();
-      int w = buffer->width(), h = buffer->height();
+      int w = buffer->UnitWidth(), h = buffer->UnitHeight();
       graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
       if (shape_ == Shape::kCapsule) {
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

@@ -2,9 +2,11 @@
 #include "ui/core/glow_text.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "draw/brush.h"
 #include "draw/image.h"
+#include "draw/path.h"
 #include "ui/core/buffer_canvas.h"
 
 namespace {
@@ -52,6 +54,22 @@ void SetGlowScaling(Graphics& graphics) {
   graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);                   // 3, not 4 (half)
 }
 
+namespace {
+
+// The scale of a target drawn through a plain scaling transform (a scaled window's
+// buffer); 1 for any other target.
+float TargetScale(Graphics& target) {
+  Matrix matrix;
+  std::vector<float> elements;
+  if (!matrix.CreateMatrix() || !target.GetTransform(matrix) || !matrix.GetMatrixElements(elements) ||
+      elements.size() < 4 || elements[0] <= 0.0f || elements[0] != elements[3] || elements[1] != 0.0f ||
+      elements[2] != 0.0f)
+    return 1.0f;
+  return elements[0];
+}
+
+}  // namespace
+
 void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLORREF text_colour,
                   COLORREF glow_colour, int blur_factor, const Text& font_name, int size, int style,
                   const StringFormat* format) {
@@ -59,18 +77,26 @@ void DrawGlowText(Graphics& target, const Text& text, const RectF& layout, COLOR
   int blur = std::max(blur_factor, 1);
   Font font;
   if (text.empty() || !font.CreateFromFamilyName(font_name, static_cast<float>(size), style)) return;
+  // The halo is drawn at the target's own scale: text laid out at another size breaks its
+  // lines elsewhere, and the halo would drift away from the text it surrounds.
+  const float scale = TargetScale(target);
+  const int pixels_wide = std::max(1, static_cast<int>(width * scale + 0.5f));
+  const int pixels_high = std::max(1, static_cast<int>(height * scale + 0.5f));
   // The text in the glow colour, scaled down and up again: a soft halo.
   Bitmap glow, small;
   Graphics on_glow, on_small;
-  if (!glow.CreateBitmap(width, height) || !on_glow.CreateFromImage(glow) ||
-      !small.CreateBitmap(std::max(1, width / blur), std::max(1, height / blur)) || !on_small.CreateFromImage(small))
+  if (!glow.CreateBitmap(pixels_wide, pixels_high) || !on_glow.CreateFromImage(glow) ||
+      !small.CreateBitmap(std::max(1, pixels_wide / blur), std::max(1, pixels_high / blur)) ||
+      !on_small.CreateFromImage(small))
     return;
   on_glow.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  if (scale != 1.0f) on_glow.ScaleTransform(scale, scale);
   DrawTextIn(on_glow, text, font, ColorToArgb(glow_colour, 254), RectF{0, 0, layout.width, layout.height}, format);
+  if (scale != 1.0f) on_glow.ResetTransform();
   for (Graphics* scaler : {&on_small, &on_glow}) SetGlowScaling(*scaler);
   on_small.DrawImageRectI(glow, 0, 0, small.GetImageWidth(), small.GetImageHeight());
   on_glow.Clear(0);
-  on_glow.DrawImageRectI(small, 0, 0, width, height);
+  on_glow.DrawImageRectI(small, 0, 0, pixels_wide, pixels_high);
   on_glow.Delete();
   target.DrawImageRectI(glow, static_cast<int>(layout.x), static_cast<int>(layout.y), width, height);
   // A sharper ring in the glow colour, then the text itself.

@@ -37,7 +37,18 @@ void StrokeShape(Buffer& target, int x, int y, int width, int height, int corner
 bool DrawNineSlice(Buffer& target, const StateImage& slices, int width, int height, HRGN clip) {
   BufferCanvas canvas(target);
   if (!canvas.ready()) return false;
-  if (clip) canvas.graphics().SetClipHrgn(clip);
+  if (clip && target.scale() == 1.0f) {
+    canvas.graphics().SetClipHrgn(clip);
+  } else if (clip) {
+    // A GDI region clips in device pixels: the outline (in units) is scaled, and set while
+    // the transform is plain so that nothing scales it a second time.
+    GdiRegion units(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(units.get(), clip, nullptr, RGN_COPY);
+    GdiRegion device = ToDevice(units, target.scale());
+    canvas.graphics().ResetTransform();
+    canvas.graphics().SetClipHrgn(device.get());
+    canvas.graphics().ScaleTransform(target.scale(), target.scale());
+  }
   StateImage laid_out = slices;
   laid_out.SetBounds(0, 0, width, height);
   return laid_out.DrawNormal(canvas.graphics());
