@@ -153,8 +153,10 @@ def terms_box_at_144(ctx):
     check(x >= 0 and y >= 0 and x + w <= SCREEN_W and y + h <= SCREEN_H,
           "the terms box at %d,%d %dx%d leaves the screen" % (x, y, w, h))
     check(w >= scaled(321, 144), "the terms box is only %d wide" % w)
-    # Its one button sits 51 x 19 units from the bottom-right corner.
-    ctx.desktop.click(x + w - scaled(51, 144), y + h - scaled(19, 144), origin=(0, 0))
+    # Its one button sits 51 x 19 units from the bottom-right corner. A box as large as the
+    # screen may already have it under the resting pointer: no hover face to wait for, the
+    # box closing is what counts.
+    ctx.desktop.click(x + w - scaled(51, 144), y + h - scaled(19, 144), origin=(0, 0), hover=False)
     ctx.desktop.wait_no_window(box)
     check(installer.running(), "the installer ended")
 
