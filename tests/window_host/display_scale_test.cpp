@@ -1,0 +1,106 @@
+// A window at another display scale: the conversions between units and device pixels, and
+// a window that gets WM_DPICHANGED (its size, its picture and the pointer's hit testing).
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "ui/controls/control.h"
+#include "ui/core/display_scale.h"
+
+namespace {
+
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr BufferPixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+
+TEST(DisplayScaleTest, UnitsAndDevicePixelsConvertByTheScale) {
+  struct Case {
+    float scale;
+    int units, device, back;  // units -> device, device -> the unit it shows
+  } cases[] = {{1.0f, 191, 191, 191}, {1.25f, 191, 239, 191}, {1.5f, 191, 287, 191}, {2.0f, 191, 382, 191},
+               {1.5f, 353, 530, 353}, {1.5f, 287, 431, 287}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToDevice(c.units, c.scale), c.device) << c.scale;
+    EXPECT_EQ(ToUnits(c.device, c.scale), c.back) << c.scale;
+  }
+  RECT inside = ToUnitsInside(RECT{0, 0, 1024, 768}, 1.5f);
+  EXPECT_EQ(inside.right, 682);
+  EXPECT_EQ(inside.bottom, 512);
+  EXPECT_LE(ToDevice(inside.right, 1.5f), 1024) << "a box laid out inside stays inside";
+}
+
+TEST(DisplayScaleTest, AUnitRegionCoversTheScaledPixels) {
+  GdiRegion units = GdiRegion::Rect(RECT{2, 2, 6, 4});
+  GdiRegion device = ToDevice(units, 1.5f);
+  RECT box = {};
+  GetRgnBox(device.get(), &box);
+  EXPECT_EQ(box.left, 3);
+  EXPECT_EQ(box.top, 3);
+  EXPECT_EQ(box.right, 9);
+  EXPECT_EQ(box.bottom, 6);
+}
+
+class DpiChangeTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 120, kHeight = 90;
+
+  void SetUp() override {
+    window_ = CreateTestWindow(kWidth, kHeight);
+    SkinOptions options;
+    options.background_colour = 0x00ff00;
+    options.show_caption = false;
+    ASSERT_EQ(skin_.CreateOn(window_, options), window_);
+    Label::Options red;
+    red.x = 10, red.y = 10, red.width = 30, red.height = 30;
+    red.back_colour = 0x0000ff, red.back_alpha = 255;
+    ASSERT_GT(label_.Create(window_, red), 0);
+    ShowWindow(window_, SW_SHOWNA);
+    PumpMessages();
+  }
+  void TearDown() override {
+    label_.Destroy();
+    DestroyWindow(window_);
+    PumpMessages();
+  }
+  BufferPixel Pixel(int x, int y) { return skin_.CompositeCache().PixelAt(x, y); }
+
+  HWND window_ = nullptr;
+  SkinWindow skin_;
+  Label label_;
+};
+
+TEST_F(DpiChangeTest, TheWindowTakesTheSuggestedRectangleAndDrawsAtTheNewScale) {
+  ASSERT_EQ(ScaleOf(window_), 1.0f) << "the test prefix runs at 96 DPI";
+  ASSERT_EQ(Pixel(39, 39), kRed);
+  RECT suggested = {100, 100, 100 + kWidth * 3 / 2, 100 + kHeight * 3 / 2};
+  SendMessageA(window_, kDpiChanged, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages();
+  EXPECT_EQ(ScaleOf(window_), 1.5f);
+  RECT rect = {};
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.right - rect.left, 180);
+  EXPECT_EQ(rect.bottom - rect.top, 135);
+  EXPECT_EQ(skin_.CompositeCache().width(), 180) << "the picture has the device size";
+  // The label's 10 ... 40 units are device pixels 15 ... 60.
+  EXPECT_EQ(Pixel(15, 15), kRed);
+  EXPECT_EQ(Pixel(59, 59), kRed);
+  EXPECT_EQ(Pixel(61, 61), kGreen);
+  EXPECT_EQ(Pixel(14, 30), kGreen);
+  EXPECT_EQ(skin_.UnitSize().cx, kWidth) << "the layout keeps its units";
+}
+
+TEST_F(DpiChangeTest, ThePointerIsHitTestedInUnits) {
+  RECT suggested = {100, 100, 100 + kWidth * 2, 100 + kHeight * 2};
+  SendMessageA(window_, kDpiChanged, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages();
+  ASSERT_EQ(ScaleOf(window_), 2.0f);
+  struct Case {
+    int device_x, device_y;
+    bool on_label;
+  } cases[] = {{30, 30}, {75, 75}, {85, 85}, {150, 30}};
+  cases[0].on_label = cases[1].on_label = true;
+  for (const Case& c : cases) {
+    SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(c.device_x, c.device_y));
+    EXPECT_EQ(skin_.GetHotElement() == label_.GetIndex(), c.on_label) << c.device_x << "," << c.device_y;
+  }
+}
+
+}  // namespace
