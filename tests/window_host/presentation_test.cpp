@@ -34,10 +34,12 @@ class PresentationTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   SkinWindow skin_;
+  // Lives until after TearDown: destroying the window still sends its elements WM_DESTROY.
+  ProbeElement element_{"E", nullptr};
 };
 
 TEST_F(PresentationTest, NothingReachesTheScreenBeforeTheFirstShow) {
-  ProbeElement element("E", nullptr);
+  ProbeElement& element = element_;
   element.Place(window_, {10, 10, 40, 40});
   skin_.RepaintAllAndPresent();
   skin_.PresentElement(element.GetIndex());
@@ -52,7 +54,7 @@ TEST_F(PresentationTest, NothingReachesTheScreenBeforeTheFirstShow) {
 TEST_F(PresentationTest, AMovedControlPresentsTheUnionOfItsOldAndNewRectangles) {
   ProbeOptions red;
   red.colour = kRed;
-  ProbeElement element("E", nullptr);
+  ProbeElement& element = element_;
   int number = element.Place(window_, {10, 10, 30, 30}, red);
   Show();
   ASSERT_EQ(Pixel(15, 15), kRed);

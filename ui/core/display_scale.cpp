@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "draw/system_library.h"
 #include "ui/core/window_registry.h"
 
 namespace {
@@ -15,17 +16,22 @@ using DpiForWindowFunction = UINT(WINAPI*)(HWND);
 using DpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 DpiForWindowFunction DpiForWindow() {
-  static auto function = reinterpret_cast<DpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static DpiForWindowFunction function = [] {
+    DpiForWindowFunction found = nullptr;
+    ResolveFunction(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow", found);
+    return found;
+  }();
   return function;
 }
 
+// shcore (Windows 8.1 on) comes from the system folder only, and stays loaded for the
+// process like the system's own DLLs: the scale is asked for until the last window goes.
 DpiForMonitorFunction DpiForMonitor() {
-  // shcore comes from the system folder only: a copy beside the installer is never loaded.
-  static HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  static auto function = shcore ? reinterpret_cast<DpiForMonitorFunction>(
-                                      reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                                : nullptr;
+  static DpiForMonitorFunction function = [] {
+    DpiForMonitorFunction found = nullptr;
+    if (HMODULE shcore = LoadSystemLibrary(L"shcore.dll")) ResolveFunction(shcore, "GetDpiForMonitor", found);
+    return found;
+  }();
   return function;
 }
 

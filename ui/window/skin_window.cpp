@@ -294,7 +294,8 @@ int SkinWindow::ExcludeElements(HDC dc) {
   int count = 0;
   record->elements.ForEach([&](const ElementRecord& entry) {
     if (!entry.effective_visible) return;
-    ExcludeClipRect(dc, entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom);
+    RECT rect = ToDevice(entry.rect, record->scale);  // a DC clips in device pixels
+    ExcludeClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     ++count;
   });
   return count;
@@ -307,7 +308,7 @@ int SkinWindow::ClipToElements(HDC dc) {
   int count = 0;
   record->elements.ForEach([&](const ElementRecord& entry) {
     if (entry.parent != 0) return;
-    area.Combine(GdiRegion::Rect(entry.rect), RGN_OR);
+    area.Combine(GdiRegion::Rect(ToDevice(entry.rect, record->scale)), RGN_OR);
     ++count;
   });
   ExtSelectClipRgn(dc, area.get(), RGN_AND);
