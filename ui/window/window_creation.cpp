@@ -178,11 +178,14 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
         owner->attached.emplace_back();
         mode_.attached_slot = static_cast<int>(owner->attached.size());
       }
-      owner->attached[mode_.attached_slot - 1] = AttachedWindow{window, false, rect.left, rect.top};
+      // The offset from the owner is kept in device pixels, as the owner's moves apply it.
+      float scale = Scale();
+      POINT offset = {ToDevice(rect.left, scale), ToDevice(rect.top, scale)};
+      owner->attached[mode_.attached_slot - 1] = AttachedWindow{window, false, offset.x, offset.y};
       RECT owner_rect;
       GetWindowRect(owner_, &owner_rect);
-      SetWindowPos(window, nullptr, owner_rect.left + rect.left, owner_rect.top + rect.top, width + 1, height + 1,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+      SetWindowPos(window, nullptr, owner_rect.left + offset.x, owner_rect.top + offset.y, ToDevice(width + 1, scale),
+                   ToDevice(height + 1, scale), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
   ElementAttributes geometry;
