@@ -8,6 +8,7 @@
 
 #include "app/install_journal.h"
 #include "app/integrity.h"
+#include "app/payload.h"
 #include "app/uninstall.h"
 #include "app/uninstaller_image.h"
 #include "tests/support/child_process.h"
@@ -73,7 +74,7 @@ TEST_F(UninstallFixture, RemovesWhatWasInstalledAndKeepsTheUsersFiles) {
   EXPECT_EQ(report.changed, std::vector<Text>{scratch_ / "app\\sub\\b.txt"});
   // The changed file keeps its folder, the added one keeps the top folder; both are named.
   EXPECT_EQ(report.spared, (std::vector<Text>{scratch_ / "app\\sub", scratch_ / "app"}));
-  EXPECT_EQ(ListTree(scratch_.path()), "app\napp\\notes.txt\napp\\sub\napp\\sub\\b.txt\n");
+  EXPECT_EQ(ListTree(scratch_.path()), "app\\\napp\\notes.txt\napp\\sub\\\napp\\sub\\b.txt\n");
   EXPECT_FALSE(KeyExists());
 }
 
@@ -83,7 +84,7 @@ TEST_F(UninstallFixture, FoldersGoDeepestFirstAndTheUninstallerIsLeftForLast) {
   EXPECT_TRUE(report.Complete());
   EXPECT_TRUE(report.changed.empty());
   // "sub" is empty and goes; "app" holds the uninstaller and waits for its helper.
-  EXPECT_EQ(ListTree(scratch_.path()), "app\napp\\Uninst.exe\n");
+  EXPECT_EQ(ListTree(scratch_.path()), "app\\\napp\\Uninst.exe\n");
   EXPECT_EQ(RecordedFoldersAbove(records_, self), std::vector<Text>{scratch_ / "app"});
   EXPECT_FALSE(KeyExists());
   EXPECT_FALSE(PathExists(scratch_ / "marker.ini"));
@@ -127,7 +128,7 @@ TEST_F(UninstallFixture, TheJournalIsReadOnlyWhenWhole) {
   }
   // Nothing was touched on the way.
   EXPECT_EQ(ListTree(scratch_.path()),
-            "app\napp\\Uninst.exe\napp\\a.txt\napp\\sub\napp\\sub\\b.txt\nmarker.ini\nuninst.dat\n");
+            "app\\\napp\\Uninst.exe\napp\\a.txt\napp\\sub\\\napp\\sub\\b.txt\nmarker.ini\nuninst.dat\n");
   EXPECT_TRUE(KeyExists());
 }
 
@@ -149,6 +150,7 @@ TEST_F(UninstallFixture, ARunningProgramOfTheInstallIsNamed) {
 // This test program carries a payload section too: emptied, it is smaller by that section,
 // checks itself as whole, and still starts.
 TEST(UninstallerImage, IsTheProgramWithoutItsPayloadAndStillRuns) {
+  ASSERT_TRUE(PayloadCarried());
   std::string own = ReadFileBytes(ProgramFolder() + "uninstall_tests.exe");
   ByteView own_view{reinterpret_cast<const std::uint8_t*>(own.data()), own.size()};
   std::optional<std::string> image = ImageWithoutSection(own_view, kPayloadSection);
