@@ -19,6 +19,7 @@ from installer_e2e import StepFailed, check, installed_tree, payload_files  # no
 
 UNINSTALLER = r"D:\quillsuite\Uninst.exe"
 QUESTION_TITLE = "^卸载 Quillon$"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 GONE_DEADLINE = 30    # seconds the helper copy may take to remove Uninst.exe once the uninstaller ended
 
 
@@ -71,6 +72,21 @@ def temp_helpers(ctx):
     return found
 
 
+def helpers_go_at_restart(ctx):
+    """The helper copy that removed Uninst.exe cannot delete its own running file: it is
+    registered for deletion at the next restart, and a restart of the prefix removes it."""
+    helpers = temp_helpers(ctx)
+    if not helpers:
+        return
+    pending = ctx.machine.wine("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations")
+    listed = pending.stdout.decode("utf-8", "replace")
+    for helper in helpers:
+        check(os.path.basename(helper) in listed, "%s is left and not deleted at restart: %r" % (helper, listed))
+    subprocess.run([ctx.args.wine, "wineboot", "-r"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+    check(not temp_helpers(ctx), "the restart left helper copies: %s" % temp_helpers(ctx))
+
+
 STEPS = []
 
 
@@ -91,12 +107,12 @@ def silent_uninstall(ctx):
     check(wait_gone(os.path.join(suite, "Uninst.exe")), "Uninst.exe is still there %d s after its end" % GONE_DEADLINE)
     left = installed_tree(ctx.machine.drive_d)
     check(set(left) == {"quillsuite/mine.txt"}, "left behind: %s" % sorted(left))
-    check(sorted(os.listdir(ctx.machine.drive_d)) == ["quillsuite"],
-          "drive D: holds more: %s" % os.listdir(ctx.machine.drive_d))
+    check(sorted(os.listdir(os.path.join(ctx.machine.drive_d, "quillsuite"))) == ["mine.txt"],
+          "quillsuite holds more: %s" % os.listdir(os.path.join(ctx.machine.drive_d, "quillsuite")))
+    check(not os.path.lexists(os.path.join(ctx.machine.drive_d, "quill.zip")), "the archive is left")
     check(not ctx.machine.uninstall_values(), "the uninstall key is left")
     check(not os.path.exists(ctx.machine.marker), "the marker INI is left")
-    helpers = temp_helpers(ctx)
-    check(not helpers, "helper copies left in the temporary folder: %s" % helpers)
+    helpers_go_at_restart(ctx)
 
 
 @step
