@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from installer_e2e import main as installer_main  # noqa: E402
-from installer_e2e import StepFailed, check, installed_tree, payload_files  # noqa: E402
+from installer_e2e import StepFailed, check, installed_tree, is_uninstaller  # noqa: E402
 
 UNINSTALLER = r"D:\quillsuite\Uninst.exe"
 QUESTION_TITLE = "^卸载 Quillon$"
@@ -44,10 +44,7 @@ def install(ctx):
     uninstaller = os.path.join(suite, "Uninst.exe")
     check(os.path.isfile(uninstaller), "the install wrote no Uninst.exe")
     data = open(uninstaller, "rb").read()
-    stub = payload_files(ctx.args.payload).get("quillsuite/Uninst.exe")
-    check(data != stub, "Uninst.exe is the payload's stub")
-    check(data[:2] == b"MZ" and len(data) < os.path.getsize(ctx.args.exe),
-          "Uninst.exe is not the installer without its payload (%d bytes)" % len(data))
+    check(is_uninstaller(data), "Uninst.exe is not the installer without its payload")
     print("Uninst.exe: %d bytes; installer: %d bytes" % (len(data), os.path.getsize(ctx.args.exe)), flush=True)
     return suite
 
