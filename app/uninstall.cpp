@@ -105,8 +105,16 @@ void RemoveFolders(const std::vector<JournalRecord>& records, const std::vector<
       folders.push_back(folder);
     }
   }
-  std::stable_sort(folders.begin(), folders.end(), [](const Text& a, const Text& b) { return Depth(a) > Depth(b); });
-  for (const Text& folder : folders) {
+  // Deepest first: a folder's subfolders go before it is tried.
+  std::size_t deepest = 0;
+  for (const Text& folder : folders) deepest = std::max(deepest, Depth(folder));
+  std::vector<Text> ordered;
+  for (std::size_t depth = deepest + 1; depth-- > 0;) {
+    for (const Text& folder : folders) {
+      if (Depth(folder) == depth) ordered.push_back(folder);
+    }
+  }
+  for (const Text& folder : ordered) {
     if (std::any_of(later.begin(), later.end(), [&](const Text& path) { return Holds(folder, path); })) continue;
     std::wstring wide = WidePath(folder);
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(wide.c_str())) continue;

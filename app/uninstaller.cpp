@@ -245,12 +245,14 @@ int Uninstall::Finish(const RemovalReport& report) {
   }
   std::wstring journal = WidePath(journal_);
   if (!DeleteFileW(journal.c_str())) MoveFileExW(journal.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  boxes_.Show("Quillon 已卸载。" + changed, report.changed.empty() ? kInformationIcon : kWarningIcon);
+  // Handed over only once the result box is closed: the helper waits for this process to
+  // end, and nothing keeps it running from here.
   std::vector<Text> folders = RecordedFoldersAbove(records_, self_text_);
   if (!HandOverSelfRemoval(self_, folders)) {
     RemoveAtRestart(self_, folders);
     LogLine("Uninst.exe goes at the next restart");
   }
-  boxes_.Show("Quillon 已卸载。" + changed, report.changed.empty() ? kInformationIcon : kWarningIcon);
   LogLine("end: success");
   return kUninstallDone;
 }
