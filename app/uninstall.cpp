@@ -152,7 +152,40 @@ std::wstring ProcessImage(DWORD id) {
   return std::wstring(name, length);
 }
 
+bool SafeSteps(const Text& path) {
+  if (path.find('/') != Text::npos) return false;
+  Text name = FolderName(path) + "\\";
+  return name.find("\\.\\") == Text::npos && name.find("\\..\\") == Text::npos;
+}
+
+// True when `inner` is `outer` or lies below it, compared without regard to case.
+bool Within(const Text& inner, const Text& outer) {
+  std::wstring in = WidePath(FolderName(inner)), out = WidePath(FolderName(outer));
+  if (in.size() < out.size() || out.empty()) return false;
+  return SameName(in.substr(0, out.size()), out) && (in.size() == out.size() || in[out.size()] == L'\\');
+}
+
 }  // namespace
+
+bool JournalWithin(const std::vector<JournalRecord>& records, const Text& install_folder, const Text& marker,
+                   const Text& key) {
+  for (const JournalRecord& record : records) {
+    bool allowed = true;
+    switch (record.kind) {
+      case JournalKind::File:
+        allowed = Within(record.path, install_folder) && !Within(install_folder, record.path);
+        break;
+      case JournalKind::Folder:
+        allowed = Within(record.path, install_folder) || Within(install_folder, record.path);
+        break;
+      case JournalKind::Marker: allowed = SameName(WidePath(record.path), WidePath(marker)); break;
+      case JournalKind::Key: allowed = SameName(WidePath(record.path), WidePath(key)); break;
+      default: break;  // not acted on by the uninstaller
+    }
+    if (!allowed || !SafeSteps(record.path)) return false;
+  }
+  return true;
+}
 
 JournalState LoadFinishedJournal(const Text& path, std::vector<JournalRecord>* records) {
   std::wstring wide = WidePath(path);

@@ -16,6 +16,14 @@ enum class JournalState { Ready, Missing, Damaged };
 // such file, Damaged when it cannot be read, lacks its end line or fails its count or CRC.
 JournalState LoadFinishedJournal(const Text& path, std::vector<JournalRecord>* records);
 
+// True when every record stays within what an install of the product may touch: files inside
+// `install_folder`, folders inside it, it or above it, the marker INI `marker` and the uninstall
+// key `key`; no "." or ".." step and no "/" anywhere. A journal is only a file in a folder the
+// user may write to: the uninstaller, running with an administrator's rights, must not be led to
+// delete anything else by one.
+bool JournalWithin(const std::vector<JournalRecord>& records, const Text& install_folder, const Text& marker,
+                   const Text& key);
+
 // The recorded programs (files ending in ".exe") that a running process other than this
 // one was started from; nothing is removed while one runs.
 std::vector<Text> RunningPrograms(const std::vector<JournalRecord>& records);

@@ -1,10 +1,12 @@
 #include "app/uninstaller.h"
 
+#include <optional>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/file_handle.h"
 #include "app/install_log.h"
+#include "app/install_procedure.h"
 #include "app/integrity.h"
 #include "app/ordered_lifetime.h"
 #include "app/paths.h"
@@ -27,6 +29,12 @@ constexpr DWORD kHelperReadyWait = 30000;    // ms the uninstaller waits for its
 constexpr DWORD kUninstallerEndWait = 60000; // ms the helper waits for the uninstaller to end
 constexpr int kYesNo = 4, kRetryCancel = 5;
 constexpr int kErrorIcon = 16, kQuestionIcon = 32, kWarningIcon = 48, kInformationIcon = 64;
+
+Text MarkerPath() {
+  char folder[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  return JoinPath(length > 0 && length < MAX_PATH ? Text(folder, length) : Text(), kMarkerFileName);
+}
 
 Text UninstallUsage() {
   return "用法：Uninst.exe [/S] [/LOG=日志文件] [/?]\n"
@@ -119,6 +127,37 @@ void RemoveAtRestart(const std::wstring& self, const std::vector<Text>& folders)
   for (const Text& folder : folders) MoveFileExW(WidePath(folder).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+std::optional<std::string> ReadWhole(HANDLE file) {
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// The helper runs with this uninstaller's rights from the user's temporary folder, where
+// other programs of the user may write: its copy is written, then held open letting others
+// only read it (no write, rename or delete) and checked to be this program, byte for byte,
+// until the helper has started from it.
+FileHandle WriteHeldCopy(const std::wstring& self, const std::wstring& helper) {
+  FileHandle source(CreateFileW(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::optional<std::string> bytes = source.valid() ? ReadWhole(source.get()) : std::nullopt;
+  if (!bytes) return FileHandle();
+  DeleteFileW(helper.c_str());  // a copy left behind, or a file planted under its name
+  FileHandle out(CreateFileW(helper.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!out.valid() || !WriteFile(out.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) ||
+      written != bytes->size() || !out.Close()) {
+    return FileHandle();
+  }
+  FileHandle held(CreateFileW(helper.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!held.valid() || ReadWhole(held.get()) != bytes) return FileHandle();
+  return held;
+}
+
 // A running program's file cannot be deleted, so the last step is a copy of this program in
 // the temporary folder: it waits for this process to end, deletes Uninst.exe and its empty
 // recorded folders, and then itself (or, where the system refuses that while it runs, at
@@ -128,7 +167,8 @@ bool HandOverSelfRemoval(const std::wstring& self, const std::vector<Text>& fold
   std::wstring temp = TempFolder();
   DWORD id = GetCurrentProcessId();
   std::wstring helper = temp + kHelperPrefix + std::to_wstring(id) + L".exe";
-  if (temp.empty() || !CopyFileW(self.c_str(), helper.c_str(), FALSE)) return false;
+  FileHandle held = temp.empty() ? FileHandle() : WriteHeldCopy(self, helper);
+  if (!held.valid()) return false;
   FileHandle ready(CreateEventW(nullptr, TRUE, FALSE, (kReadyEventPrefix + std::to_wstring(id)).c_str()));
   std::wstring line = L"\"" + helper + L"\" " + kCleanupSwitch + std::to_wstring(id) + L"," +
                       std::to_wstring(folders.size()) + L" " + self;
@@ -137,6 +177,7 @@ bool HandOverSelfRemoval(const std::wstring& self, const std::vector<Text>& fold
   PROCESS_INFORMATION process = {};
   if (!ready.valid() || !CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         temp.c_str(), &startup, &process)) {
+    held.Close();
     DeleteFileW(helper.c_str());
     return false;
   }
@@ -216,6 +257,12 @@ bool Uninstall::Prepare() {
   self_text_ = *self;
   journal_ = JoinPath(ParentOf(self_text_), kJournalName);
   JournalState state = LoadFinishedJournal(journal_, &records_);
+  // Uninst.exe stands in "quillsuite" of the install folder.
+  Text install_folder = ParentOf(ParentOf(self_text_));
+  if (state == JournalState::Ready && !JournalWithin(records_, install_folder, MarkerPath(), kUninstallKey)) {
+    state = JournalState::Damaged;
+    records_.clear();
+  }
   if (state == JournalState::Ready) return true;
   boxes_.Show(Text(state == JournalState::Missing ? "找不到卸载信息：" : "卸载信息已损坏：") + journal_ +
                   "\n无法卸载，未作任何更改。",

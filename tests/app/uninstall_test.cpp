@@ -147,6 +147,35 @@ TEST_F(UninstallFixture, ARunningProgramOfTheInstallIsNamed) {
   EXPECT_TRUE(RunningPrograms(records_).empty());
 }
 
+// A journal is a file the user may write: only what an install may touch is accepted.
+TEST(UninstallJournal, ReachesNoFurtherThanTheInstall) {
+  const Text folder = "D:\\Apps\\Q", marker = "C:\\windows\\system32\\quillmark.ini", key = "SOFTWARE\\K";
+  const struct {
+    JournalKind kind;
+    const char* path;
+    bool allowed;
+  } cases[] = {
+      {JournalKind::File, "D:\\Apps\\Q\\quillsuite\\quill.exe", true},
+      {JournalKind::File, "d:\\apps\\q\\QUILLSUITE\\a.dll", true},
+      {JournalKind::File, "D:\\Apps\\Quill\\a.dll", false},
+      {JournalKind::File, "D:\\Apps\\Q\\quillsuite\\..\\..\\..\\Windows\\a.dll", false},
+      {JournalKind::File, "D:\\Apps\\Q\\quillsuite/../a.dll", false},
+      {JournalKind::File, "C:\\windows\\system32\\kernel32.dll", false},
+      {JournalKind::File, "D:\\Apps", false},
+      {JournalKind::Folder, "D:\\Apps\\", true},
+      {JournalKind::Folder, "D:\\Apps\\Q\\quillsuite\\", true},
+      {JournalKind::Folder, "D:\\Other\\", false},
+      {JournalKind::Marker, "C:\\windows\\system32\\quillmark.ini", true},
+      {JournalKind::Marker, "C:\\windows\\system32\\other.ini", false},
+      {JournalKind::Key, "SOFTWARE\\K", true},
+      {JournalKind::Key, "SOFTWARE\\Microsoft", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<JournalRecord> records = {JournalRecord::Of(c.kind, c.path)};
+    EXPECT_EQ(JournalWithin(records, folder, marker, key), c.allowed) << c.path;
+  }
+}
+
 // This test program carries a payload section too: emptied, it is smaller by that section,
 // checks itself as whole, and still starts.
 TEST(UninstallerImage, IsTheProgramWithoutItsPayloadAndStillRuns) {
