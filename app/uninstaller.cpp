@@ -183,7 +183,11 @@ bool HandOverSelfRemoval(const std::wstring& self, const std::vector<Text>& fold
   }
   FileHandle thread(process.hThread), child(process.hProcess);  // closed like files' handles
   HANDLE waits[2] = {ready.get(), child.get()};
-  return WaitForMultipleObjects(2, waits, FALSE, kHelperReadyWait) == WAIT_OBJECT_0;
+  if (WaitForMultipleObjects(2, waits, FALSE, kHelperReadyWait) == WAIT_OBJECT_0) return true;
+  // The helper refused or did not answer: its copy goes now (or with the next sweep).
+  held.Close();
+  DeleteFileW(helper.c_str());
+  return false;
 }
 
 // The helper's run: /_CLEANUP=PID,FOLDERS PATH. It deletes PATH only when it is the file of
