@@ -1,5 +1,6 @@
 #include "app/uninstaller.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,14 +106,19 @@ class Boxes {
 
 // Deletes the helper copies that earlier uninstalls left in the temporary folder (one that
 // still runs is refused by the system and stays).
+struct SearchCloser {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+
 void SweepHelpers(const std::wstring& temp) {
+  if (temp.empty()) return;
   WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW((temp + kHelperPrefix + L"*.exe").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  HANDLE first = FindFirstFileW((temp + kHelperPrefix + L"*.exe").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return;
+  std::unique_ptr<void, SearchCloser> search(first);
   do {
     DeleteFileW((temp + found.cFileName).c_str());
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
 }
 
 std::wstring TempFolder() {
