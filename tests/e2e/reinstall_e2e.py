@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Reinstalling and the uninstall entry, end to end on the real QuillonSetup.exe under Wine:
+an install over an earlier one keeps the user's file, leaves the product whole and writes a
+journal that lists what both runs installed; the entry's values as the registry shows them
+for a folder with a blank, and Wine's uninstaller starting the quoted uninstaller of that
+folder, not a program planted beside it.
+
+    reinstall_e2e.py --wine scripts/wine --exe QuillonSetup.exe --build BUILD --payload ZIP
+                     --marker-exe ran_marker.exe [STEP...]
+
+ran_marker.exe, when run, writes "<its own path>.ran" holding its command line. Shares the
+helpers of installer_e2e.py; runs under scripts/with-display like it.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installer_e2e as e2e  # noqa: E402
+from installer_e2e import check, StepFailed  # noqa: E402
+
+KEY_NAME = "Sorrel"
+BLANK_FOLDER = "My Apps"        # below drive D:
+USER_FILE = "my notes.txt"      # the user's own file in quillsuite\
+MARKER_INI = r"C:\windows\system32\quillmark.ini"
+
+STEPS = []
+
+
+def step(function):
+    STEPS.append(function)
+    return function
+
+
+def read_journal(path):
+    """The records of a finished journal as tuples of text fields (GBK decoded), checked as
+    the installer checks it: the header, every line ended, the end line's count and CRC."""
+    data = open(path, "rb").read()
+    check(data.startswith(b"QUILLON-JOURNAL\t1\n"), "%s has no journal header" % path)
+    check(data.endswith(b"\n"), "%s does not end with a whole line" % path)
+    end = data.rfind(b"\nend\t", 0, len(data) - 1) + 1
+    check(end > 0, "%s has no end line" % path)
+    _, count, crc = data[end:-1].split(b"\t")
+    lines = data[:end].split(b"\n")[1:-1]
+    check(int(count) == len(lines), "the end line counts %s records, the journal holds %d" % (count, len(lines)))
+    check(int(crc, 16) == zlib.crc32(data[:end]), "the end line's CRC does not match")
+    return [tuple(field.decode("gbk") for field in line.split(b"\t")) for line in lines]
+
+
+def run(ctx, arguments, timeout=120):
+    """Runs a Windows program to its end; its exit code."""
+    process = subprocess.Popen([ctx.args.wine, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, 9)
+        process.wait()
+        raise StepFailed("%s did not end within %d s" % (" ".join(arguments), timeout))
+
+
+def payload_size(ctx):
+    return sum(len(data) for data in e2e.payload_files(ctx.args.payload).values())
+
+
+def page_install(ctx):
+    """An install on the page with the default folder D:\\, to its end and exit code 0."""
+    stamp = os.path.join(ctx.machine.drive_d, "quillsuite", "quill.started")
+    if os.path.exists(stamp):
+        os.remove(stamp)  # the stamp of an earlier run would not show this one's start
+    installer, _, _ = e2e.start_page(ctx)
+    ctx.desktop.click(*e2e.INSTALL_BUTTON)
+    check(installer.wait_exit(120) == 0, "the reinstall did not end with 0")
+    started = ctx.machine.wait_for_stamp()
+    ctx.machine.stop_product()
+    check(started, "the reinstalled program did not start")
+
+
+@step
+def reinstall_keeps_user_files(ctx):
+    """Install on the page, add a file of the user's in quillsuite\\, install again on the
+    page: the user's file is kept, the product is whole, and the journal lists what both runs
+    installed (the folder, the key and the marker only the first run made, each file once,
+    with the payload's size and CRC), not the user's file."""
+    e2e.install_and_check(ctx)
+    product = os.path.join(ctx.machine.drive_d, "quillsuite")
+    journal = os.path.join(product, "uninst.dat")
+    first = read_journal(journal)
+    user_file = os.path.join(product, USER_FILE)
+    with open(user_file, "wb") as out:
+        out.write("the user's own notes 笔记".encode("gbk"))
+
+    page_install(ctx)
+    check(open(user_file, "rb").read() == "the user's own notes 笔记".encode("gbk"), "the user's file changed")
+    installed = ctx.machine.installed_files()
+    installed.pop("quillsuite/" + USER_FILE)
+    e2e.check_payload_installed(installed, ctx.args.payload)
+    check(not [name for name in os.listdir(product) if ".quillon-old" in name], "replaced files were left aside")
+
+    second = read_journal(journal)
+    keys = [(record[0], record[-1].lower()) for record in second]
+    check(len(keys) == len(set(keys)), "a path is listed twice: %s" % second)
+    files = {record[3]: (int(record[1]), int(record[2], 16)) for record in second if record[0] == "file"}
+    expected = {"D:\\" + name.replace("/", "\\"): (len(data), zlib.crc32(data))
+                for name, data in e2e.payload_files(ctx.args.payload).items()}
+    check(files == expected, "the journal lists the files %s, not the payload's %s" % (files, expected))
+    # Made by the first run only: the second found them there, yet its journal keeps them.
+    for record in (("folder", "D:\\quillsuite\\"), ("key", "HKLM", e2e.UNINSTALL_KEY[5:]), ("marker", MARKER_INI)):
+        check(record in second, "the journal after the reinstall lacks %s: %s" % (record, second))
+    check(sorted(second) == sorted(first), "the two runs' union differs from the first journal: %s / %s" %
+          (first, second))
+
+
+@step
+def entry_values_with_blank(ctx):
+    """/S /D=D:\\My Apps: every value of the entry as `reg query` shows it, UninstallString in
+    quotes; Wine's uninstaller for the entry runs quillsuite\\Uninst.exe, not a D:\\My.exe
+    planted beside the folder (which the unquoted string of earlier versions did run)."""
+    drive = ctx.machine.drive_d
+    folder = os.path.join(drive, BLANK_FOLDER)
+    planted = os.path.join(drive, "My.exe")
+
+    def remove_planted():
+        shutil.rmtree(folder, ignore_errors=True)
+        for name in ("My.exe", "My.exe.ran"):
+            if os.path.exists(os.path.join(drive, name)):
+                os.remove(os.path.join(drive, name))
+    remove_planted()
+    ctx.cleanup.append(remove_planted)
+    check(run(ctx, [ctx.args.exe, "/S", "/D=D:\\" + BLANK_FOLDER]) == 0, "the silent install did not end with 0")
+
+    product = "D:\\%s\\quillsuite" % BLANK_FOLDER
+    kib = (payload_size(ctx) + 1023) // 1024
+    wanted = {
+        "DisplayIcon": ("REG_SZ", product + "\\quill.exe"),
+        "DisplayName": ("REG_SZ", "Quillon"),
+        "DisplayVersion": ("REG_SZ", "V3.0.1"),
+        "UninstallString": ("REG_SZ", '"%s\\Uninst.exe"' % product),
+        "Publisher": ("REG_SZ", "Hollowfen"),
+        "InstallLocation": ("REG_SZ", product),
+        "QuietUninstallString": ("REG_SZ", '"%s\\Uninst.exe" /S' % product),
+        "EstimatedSize": ("REG_DWORD", "0x%x" % kib),
+        "NoModify": ("REG_DWORD", "0x1"),
+        "NoRepair": ("REG_DWORD", "0x1"),
+    }
+    values = ctx.machine.uninstall_values()
+    check(values == wanted, "the entry holds %s, not %s" % (values, wanted))
+
+    # The uninstaller is replaced by the marker program, so that a run of it shows; the same
+    # program planted as D:\My.exe shows whether the cut command line ran that one instead.
+    uninstaller = os.path.join(folder, "quillsuite", "Uninst.exe")
+    shutil.copy(ctx.args.marker_exe, uninstaller)
+    shutil.copy(ctx.args.marker_exe, planted)
+    check(run(ctx, ["uninstaller", "--remove", KEY_NAME]) == 0, "Wine's uninstaller failed")
+    check(not os.path.exists(planted + ".ran"), "the planted D:\\My.exe ran")
+    ran = uninstaller + ".ran"
+    check(os.path.exists(ran), "quillsuite\\Uninst.exe did not run")
+    line = open(ran, "rb").read().decode("utf-16-le")
+    check(line.startswith('"%s\\Uninst.exe"' % product), "the uninstaller ran as %r" % line)
+
+    # The contrast: the unquoted string that earlier versions wrote runs the planted program.
+    os.remove(ran)
+    ctx.machine.wine("reg", "add", e2e.UNINSTALL_KEY, "/v", "UninstallString", "/t", "REG_SZ",
+                     "/d", product + "\\Uninst.exe", "/f")
+    run(ctx, ["uninstaller", "--remove", KEY_NAME])
+    check(os.path.exists(planted + ".ran"), "the unquoted string did not run the planted D:\\My.exe: the check "
+          "above proves nothing")
+
+
+def main():
+    return e2e.main(STEPS, extra=("--marker-exe",))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
