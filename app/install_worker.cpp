@@ -146,9 +146,16 @@ void InstallRun::ReadEarlierInstall() {
   EarlierJournal what = ReadEarlierJournal(JoinPath(folder_, kJournalName), &read);
   std::size_t dropped = 0;
   earlier_ = EarlierRecordsFor(read, folder_, marker_, kUninstallKey, &dropped);
-  // A damaged journal cannot say what that install left, and guessing could later delete a
-  // file of the user's: the new journal covers this install only (its files that this one
-  // does not write again stay after an uninstall). The observer (the log) says so.
+  if (what == EarlierJournal::Damaged) {
+    // A damaged journal cannot say which files that install wrote, and a guess could later
+    // delete a file of the user's: the new journal lists this install's files only, and the
+    // earlier install's files that this one does not write again stay after an uninstall.
+    // What is surely the product's own is listed still, so that one uninstall takes the entry
+    // off the list: the uninstall key, the marker, and the product's folder (removed only
+    // when empty). The observer (the log) says so.
+    earlier_ = {JournalRecord::Of(JournalKind::Folder, JoinPath(folder_, kProductFolderName) + "\\"),
+                JournalRecord::Of(JournalKind::Key, kUninstallKey), JournalRecord::Of(JournalKind::Marker, marker_)};
+  }
   if (what != EarlierJournal::None) observer_.OnEarlierJournal(what, earlier_.size(), dropped);
 }
 

@@ -605,7 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReinstallFailure>& info) { return std::string(info.param.label); });
 
 // A damaged earlier journal cannot say what that install left: it is not used, the observer
-// (the log) is told, and the new journal lists this install's files only.
+// (the log) is told, and the new journal lists this install's files only, with what is surely
+// the product's own: its folder, the uninstall key and the marker.
 TEST_F(Reinstall, ADamagedEarlierJournalIsNotUsed) {
   InstallFirst();
   std::string bytes = ReadFileBytes(JournalPath());
@@ -616,9 +617,12 @@ TEST_F(Reinstall, ADamagedEarlierJournalIsNotUsed) {
   ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
   EXPECT_EQ(watcher.earlier, std::optional<EarlierJournal>(EarlierJournal::Damaged));
   std::vector<std::string> now = JournalLines(JournalPath());
-  ASSERT_EQ(now.size(), 2u);
-  EXPECT_EQ(now[0].compare(0, 5, "file\t"), 0) << now[0];
-  EXPECT_EQ(now[1].compare(0, 5, "file\t"), 0) << now[1];
+  ASSERT_EQ(now.size(), 5u) << ::testing::PrintToString(now);
+  EXPECT_EQ(now[0], "folder\t" + Product() + "\\\n");
+  EXPECT_EQ(now[1], "key\tHKLM\t" + Text(kUninstallKey) + "\n");
+  EXPECT_EQ(now[2], "marker\t" + MarkerPath() + "\n");
+  EXPECT_EQ(now[3].compare(0, 5, "file\t"), 0) << now[3];
+  EXPECT_EQ(now[4].compare(0, 5, "file\t"), 0) << now[4];
   EXPECT_EQ(ReadFileBytes(Product() + "\\notes.txt"), "the user's notes");
 }
 
