@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "app/file_handle.h"
 #include "app/file_layer.h"
@@ -237,6 +238,14 @@ bool PlainPath(const std::wstring& path) {
   }
 }
 
+// A path as a key that two spellings of one name share: no trailing backslash, upper case
+// (the file system compares names without regard to case).
+std::wstring PathKey(const Text& path) {
+  std::wstring key = WithoutTrailingBackslash(WidePath(path));
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  return key;
+}
+
 bool Installed(JournalKind kind) {
   return kind == JournalKind::Folder || kind == JournalKind::File || kind == JournalKind::Key ||
          kind == JournalKind::Marker;
@@ -342,32 +351,29 @@ std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& e
 
 std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earlier,
                                          const std::vector<JournalRecord>& current) {
-  std::vector<JournalRecord> merged;
-  std::vector<std::wstring> paths;  // beside `merged`: each record's path in its wide form
-  auto find = [&](const JournalRecord& record) -> std::size_t {
-    std::wstring path = WithoutTrailingBackslash(WidePath(record.path));
-    for (std::size_t at = 0; at < merged.size(); ++at) {
-      if (merged[at].kind == record.kind && SameWide(paths[at], path)) return at;
-    }
-    return merged.size();
-  };
+  // Slots in order, a replaced one emptied; each kind and path finds its slot through a map,
+  // so a product of many files merges in n log n.
+  std::vector<std::optional<JournalRecord>> slots;
+  std::map<std::pair<JournalKind, std::wstring>, std::size_t> slot_of;
   auto add = [&](const JournalRecord& record, bool replace) {
     if (!Installed(record.kind)) return;
-    std::size_t at = find(record);
-    if (at == merged.size()) {
-      merged.push_back(record);
-      paths.push_back(WithoutTrailingBackslash(WidePath(record.path)));
+    auto [at, added] = slot_of.try_emplace({record.kind, PathKey(record.path)}, slots.size());
+    if (added) {
+      slots.push_back(record);
     } else if (replace && record.kind == JournalKind::File) {
       // Written again by this run: its size and CRC now, at the later place (after every
       // folder, so still after the folder it lies in).
-      merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(at));
-      paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(at));
-      merged.push_back(record);
-      paths.push_back(WithoutTrailingBackslash(WidePath(record.path)));
+      slots[at->second].reset();
+      at->second = slots.size();
+      slots.push_back(record);
     }
   };
   for (const JournalRecord& record : earlier) add(record, false);
   for (const JournalRecord& record : current) add(record, true);
+  std::vector<JournalRecord> merged;
+  for (std::optional<JournalRecord>& slot : slots) {
+    if (slot) merged.push_back(std::move(*slot));
+  }
   return merged;
 }
 
