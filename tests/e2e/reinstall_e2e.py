@@ -61,8 +61,9 @@ def run(ctx, arguments, timeout=120):
         raise StepFailed("%s did not end within %d s" % (" ".join(arguments), timeout))
 
 
-def payload_size(ctx):
-    return sum(len(data) for data in e2e.payload_files(ctx.args.payload).values())
+def installed_size(folder):
+    """The bytes of the files installed below `folder`, the journal apart."""
+    return sum(len(data) for name, data in e2e.installed_tree(folder).items() if name != "quillsuite/uninst.dat")
 
 
 def page_install(ctx):
@@ -103,9 +104,9 @@ def reinstall_keeps_user_files(ctx):
     keys = [(record[0], record[-1].lower()) for record in second]
     check(len(keys) == len(set(keys)), "a path is listed twice: %s" % second)
     files = {record[3]: (int(record[1]), int(record[2], 16)) for record in second if record[0] == "file"}
-    expected = {"D:\\" + name.replace("/", "\\"): (len(data), zlib.crc32(data))
-                for name, data in e2e.payload_files(ctx.args.payload).items()}
-    check(files == expected, "the journal lists the files %s, not the payload's %s" % (files, expected))
+    expected = {"D:\\" + name.replace("/", "\\"): (len(data), zlib.crc32(data)) for name, data in installed.items()
+                if not name.endswith("quill.started") and name != "quillsuite/uninst.dat"}
+    check(files == expected, "the journal lists the files %s, not the installed %s" % (files, expected))
     # Made by the first run only: the second found them there, yet its journal keeps them.
     for record in (("folder", "D:\\quillsuite\\"), ("key", "HKLM", e2e.UNINSTALL_KEY[5:]), ("marker", MARKER_INI)):
         check(record in second, "the journal after the reinstall lacks %s: %s" % (record, second))
@@ -132,7 +133,7 @@ def entry_values_with_blank(ctx):
     check(run(ctx, [ctx.args.exe, "/S", "/D=D:\\" + BLANK_FOLDER]) == 0, "the silent install did not end with 0")
 
     product = "D:\\%s\\quillsuite" % BLANK_FOLDER
-    kib = (payload_size(ctx) + 1023) // 1024
+    kib = (installed_size(folder) + 1023) // 1024
     wanted = {
         "DisplayIcon": ("REG_SZ", product + "\\quill.exe"),
         "DisplayName": ("REG_SZ", "Quillon"),
