@@ -329,8 +329,10 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
   std::string before = Snapshot(scratch_.path());
   Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
   {
+    // Each write waits 1.5 s: the files are written on several threads at once, so the kill
+    // below (0.5 s after the program's record) must come well inside one write.
     ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
-                        "INSTALL_DRIVER_WRITE_DELAY_MS=400");
+                        "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
     ASSERT_TRUE(driver.started());
     HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
     ASSERT_NE(window, nullptr);
