@@ -11,6 +11,7 @@
 #include "app/payload.h"
 #include "app/scoped_win32.h"
 #include "app/uninstall_entry.h"
+#include "app/uninstaller_image.h"
 #include "app/zip_extract.h"
 #include "zlib.h"
 
@@ -96,6 +97,7 @@ class InstallRun {
   bool PrepareFile(const Text& path, std::uint64_t size, std::uint32_t crc, InstallCause* cause);
   bool WriteArchive(FileHandle* file);
   bool Extract(HANDLE archive);
+  bool WriteUninstaller();
   bool WriteRegistry();
   bool Stopped();
   void AddProgress(std::uint64_t bytes);
@@ -308,6 +310,26 @@ bool InstallRun::Extract(HANDLE archive) {
   return Fail(report.cause ? *report.cause : InstallCause{"解压文件", folder_, ERROR_INVALID_DATA, Text()});
 }
 
+// The uninstaller is this program without its payload, written in place of whatever file of
+// that name the archive held: that one goes aside (recorded) and is deleted with the other
+// aside copies once the install has succeeded.
+bool InstallRun::WriteUninstaller() {
+  Text path = JoinPath(folder_, kUninstallerName);
+  std::optional<std::string> image = UninstallerImage();
+  if (!image) return Fail(InstallCause{"写入卸载程序", path, ERROR_BAD_EXE_FORMAT, Text()});
+  InstallCause cause;
+  std::uint32_t crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(image->data()), static_cast<uInt>(image->size())));
+  Text folder = path.substr(0, path.rfind('\\'));  // the name after it is ASCII: no GBK trail byte
+  if (!CreateTree(folder, &cause) || !PrepareFile(path, image->size(), crc, &cause)) return Fail(cause);
+  FileHandle file(CreateReplacingFile(WidePath(path), GENERIC_WRITE, 0));
+  if (!file.valid() || !WriteAll(file.get(), image->data(), image->size(), [](DWORD) { return true; }) ||
+      !file.Close()) {
+    return Fail(CauseOfLastError("写入卸载程序", path));
+  }
+  return true;
+}
+
 bool InstallRun::WriteRegistry() {
   const std::vector<EntryValue> values = UninstallEntryValues(folder_, InstalledBytes());
   Text key_text = "HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey);
@@ -375,7 +397,7 @@ InstallOutcome InstallRun::Run() {
     FileHandle archive;
     done = WriteArchive(&archive) && !Stopped() && Extract(archive.get());
   }  // the archive's handle is closed here
-  done = done && !Stopped() && WriteRegistry();
+  done = done && !Stopped() && WriteUninstaller() && WriteRegistry();
   if (done) {
     std::wstring archive = WidePath(ArchivePath());
     SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_NORMAL);

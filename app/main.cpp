@@ -3,6 +3,8 @@
 
 #include "app/installer.h"
 #include "app/installer_page.h"
+#include "app/payload.h"
+#include "app/uninstaller.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ void RestrictDllSearchToSystem32() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RestrictDllSearchToSystem32();
+  // The same program without its payload is the product's uninstaller (Uninst.exe).
+  if (!PayloadCarried()) return RunUninstaller(instance, GetCommandLineW());
   static Installer installer([](Installer& self, HWND window) -> InstallPage* {
     InstallerPage& page = self.Globals().Make<InstallerPage>(self);
     page.BuildPage(window);

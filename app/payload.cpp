@@ -24,6 +24,8 @@ std::uint32_t HeaderField(std::size_t offset) {
 
 ByteView PayloadByteSet() { return ByteView{PayloadArchiveBytes, kHeaderSize + HeaderField(4)}; }
 
+bool PayloadCarried() { return HeaderField(0) == 1; }
+
 ByteView PayloadArchive() { return ByteView{PayloadArchiveBytes + kHeaderSize, HeaderField(4)}; }
 
 FileHandle WritePayloadArchive(const Text& path) {

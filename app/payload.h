@@ -7,6 +7,10 @@
 // The whole stored constant, header included.
 ByteView PayloadByteSet();
 
+// True when the program carries its payload: the header's reference flag is 1. The
+// uninstaller, the program's own file with the payload section emptied, reads zeros there.
+bool PayloadCarried();
+
 // The ZIP archive alone: the bytes after the header, as many as the length field gives.
 ByteView PayloadArchive();
 

@@ -1,13 +1,18 @@
 # Embedding files in read-only data at build time.
 #
-#   quillon_embed_file(TARGET SYMBOL FILE [BYTESET])
+#   quillon_embed_file(TARGET SYMBOL FILE [BYTESET] [SECTION NAME])
 # adds to TARGET an assembler source that places FILE under the C symbols SYMBOL (its first
 # byte) and SYMBOL_end (one past its last byte). With BYTESET the bytes are preceded by the
 # header of a stored byte string, a reference flag of 1 and the length (both little-endian
-# 32-bit), and SYMBOL names the header. FILE may be the output of a custom command in the
-# same folder.
+# 32-bit), and SYMBOL names the header. With SECTION the bytes get a read-only PE section of
+# their own (a name of at most 8 characters) instead of .rdata. FILE may be the output of a
+# custom command in the same folder.
 function(quillon_embed_file target symbol file)
-  cmake_parse_arguments(EMBED "BYTESET" "" "" ${ARGN})
+  cmake_parse_arguments(EMBED "BYTESET" "SECTION" "" ${ARGN})
+  set(section .rdata)
+  if(EMBED_SECTION)
+    set(section ${EMBED_SECTION})
+  endif()
   set(header "")
   if(EMBED_BYTESET)
     set(header "    .long 1\n    .long SYMBOL(${symbol}_end) - 1f\n1:\n")
@@ -18,7 +23,7 @@ function(quillon_embed_file target symbol file)
 #define GLUE2(a, b) a##b
 #define GLUE(a, b) GLUE2(a, b)
 #define SYMBOL(name) GLUE(__USER_LABEL_PREFIX__, name)
-    .section .rdata,\"dr\"
+    .section ${section},\"dr\"
     .balign 4
     .globl SYMBOL(${symbol})
     .globl SYMBOL(${symbol}_end)

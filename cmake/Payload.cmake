@@ -3,10 +3,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/Embed.cmake)
 
 #   quillon_payload_object(NAME ZIP_FILE)
 # makes an OBJECT library NAME that defines PayloadArchiveBytes: the 8-byte header, then
-# ZIP_FILE. Link exactly one such library into a program that uses the payload.
+# ZIP_FILE, in a PE section of its own, ".payload", so that the uninstaller can be written as
+# the program's own file with that section emptied (app/uninstaller_image.h). Link exactly
+# one such library into a program that uses the payload.
 function(quillon_payload_object name zip_file)
   add_library(${name} OBJECT)
-  quillon_embed_file(${name} PayloadArchiveBytes ${zip_file} BYTESET)
+  quillon_embed_file(${name} PayloadArchiveBytes ${zip_file} BYTESET SECTION .payload)
   quillon_check_archive(${name} ${zip_file})
 endfunction()
 

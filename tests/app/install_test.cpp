@@ -10,6 +10,7 @@
 
 #include "app/install_journal.h"
 #include "app/install_procedure.h"
+#include "app/uninstaller_image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
@@ -172,7 +173,12 @@ TEST_F(InstallRun, InstallsRecordsStartsTheProductAndExitsWithZero) {
   EXPECT_EQ(listed.find("quill.zip"), std::string::npos) << listed;
   Text product = ProgramFolder() + "..\\product\\";
   EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\quill.exe"), ReadFileBytes(product + "quill.exe"));
-  EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\Uninst.exe"), ReadFileBytes(product + "Uninst.exe"));
+  // The uninstaller is the installing program without its payload, not the archive's stub.
+  std::string driver = ReadFileBytes(ProgramFolder() + "install_driver.exe");
+  std::optional<std::string> uninstaller =
+      ImageWithoutSection(ByteView{reinterpret_cast<const std::uint8_t*>(driver.data()), driver.size()}, kPayloadSection);
+  ASSERT_TRUE(uninstaller.has_value());
+  EXPECT_EQ(ReadFileBytes(folder + "\\quillsuite\\Uninst.exe"), *uninstaller);
 
   Text stamp = folder + "\\quillsuite\\quill.started";
   for (int wait = 0; wait < 100 && !PathExists(stamp); ++wait) Sleep(100);

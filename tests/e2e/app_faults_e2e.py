@@ -50,7 +50,11 @@ def no_drive_d(ctx):
     for name, data in expected.items():
         path = os.path.join(program_files(machine), *name.split("/"))
         e2e.check(os.path.exists(path), "%s is not in the program folder" % name)
-        e2e.check(open(path, "rb").read() == data, "%s differs from the payload" % name)
+        installed = open(path, "rb").read()
+        if name == e2e.UNINSTALLER_NAME:
+            e2e.check(e2e.is_uninstaller(installed), "Uninst.exe is not the installer without its payload")
+            continue
+        e2e.check(installed == data, "%s differs from the payload" % name)
     values = machine.uninstall_values()
     wanted = ("REG_SZ", r"C:\Program Files\quillsuite\quill.exe")
     e2e.check(values.get("DisplayIcon") == wanted, "DisplayIcon is %r" % (values.get("DisplayIcon"),))

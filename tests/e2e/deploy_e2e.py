@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from installer_e2e import main as installer_main  # noqa: E402
 from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
-                           check_payload_installed, installed_tree, payload_files)
+                           check_payload_installed, installed_tree, is_uninstaller, payload_files)
 
 SILENT_FOLDER = "quillon 安装 测试/第二 层"   # below drive D:, blanks and Chinese characters
 PROMPT_TITLE = "^提示$"
@@ -408,7 +408,10 @@ def packager(ctx):
     check(code == 0, "the packaged installer ended with %d" % code)
     installed = tree(os.path.join(target, "quillsuite"))
     check(installed.pop("uninst.dat", None) is not None, "the install left no journal for the uninstaller")
-    check(installed == tree(product), "the installed tree differs from the folder")
+    check(is_uninstaller(installed.pop("Uninst.exe", b"")), "Uninst.exe is not the installer without its payload")
+    expected = tree(product)
+    expected.pop("Uninst.exe", None)
+    check(installed == expected, "the installed tree differs from the folder")
     # Refused: a device name. Nothing is written.
     refused = os.path.join(work, "refused")
     make_product(refused, quill, uninst, extra=["aux.txt"])

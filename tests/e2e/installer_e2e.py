@@ -14,6 +14,7 @@ import os
 import signal
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -300,12 +301,32 @@ def installed_tree(folder):
     return found
 
 
+UNINSTALLER_NAME = "quillsuite/Uninst.exe"
+
+
+def is_uninstaller(data):
+    """True when `data` is the installer's own program with its payload section emptied: the
+    Uninst.exe that an install writes in place of the payload's file of that name."""
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        return False
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
+    for at in range(table, table + 40 * count, 40):
+        if data[at:at + 8] == b".payload":
+            return struct.unpack_from("<I", data, at + 16)[0] == 0
+    return False
+
+
 def check_payload_installed(installed, payload):
     """The installed files are the payload's, byte for byte, apart from the product's start
-    stamp and the install's journal for the uninstaller; returns them without those two."""
+    stamp, the install's journal for the uninstaller and the uninstaller itself (checked to
+    be the installer without its payload); returns them without those three."""
+    check(is_uninstaller(installed.get(UNINSTALLER_NAME, b"")), "Uninst.exe is not the installer without its payload")
     installed = {name: data for name, data in installed.items()
-                 if not name.endswith("quill.started") and name != "quillsuite/uninst.dat"}
+                 if not name.endswith("quill.started") and name not in ("quillsuite/uninst.dat", UNINSTALLER_NAME)}
     expected = payload_files(payload)
+    expected.pop(UNINSTALLER_NAME, None)
     check(set(installed) == set(expected), "installed files differ: %s" % sorted(set(installed) ^ set(expected)))
     for name, data in expected.items():
         check(installed[name] == data, "%s differs from the payload" % name)
