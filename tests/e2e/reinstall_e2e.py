@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reinstalling and the uninstall entry, end to end on the real QuillonSetup.exe under Wine:
 an install over an earlier one keeps the user's file, leaves the product whole and writes a
-journal that lists what both runs installed; the entry's values as the registry shows them
-for a folder with a blank, and Wine's uninstaller starting the quoted uninstaller of that
-folder, not a program planted beside it.
+journal that lists what both runs installed, so that one uninstall takes both off; the
+entry's values as the registry shows them for a folder with a blank, and Wine's uninstaller
+starting the quoted uninstaller of that folder, not a program planted beside it.
 
     reinstall_e2e.py --wine scripts/wine --exe QuillonSetup.exe --build BUILD --payload ZIP
                      --marker-exe ran_marker.exe [STEP...]
@@ -15,6 +15,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +26,7 @@ KEY_NAME = "Sorrel"
 BLANK_FOLDER = "My Apps"        # below drive D:
 USER_FILE = "my notes.txt"      # the user's own file in quillsuite\
 MARKER_INI = r"C:\windows\system32\quillmark.ini"
+UNINSTALL_QUESTION = "^卸载 Quillon$"  # the title of the uninstaller's question box
 
 STEPS = []
 
@@ -61,6 +63,14 @@ def run(ctx, arguments, timeout=120):
         raise StepFailed("%s did not end within %d s" % (" ".join(arguments), timeout))
 
 
+def wait_gone(path, timeout=30):
+    """True once `path` is gone: the uninstaller's copy removes Uninst.exe after it ended."""
+    deadline = time.time() + timeout
+    while time.time() < deadline and os.path.lexists(path):
+        time.sleep(0.2)
+    return not os.path.lexists(path)
+
+
 def installed_size(folder):
     """The bytes of the files installed below `folder`, the journal apart."""
     return sum(len(data) for name, data in e2e.installed_tree(folder).items() if name != "quillsuite/uninst.dat")
@@ -84,7 +94,8 @@ def reinstall_keeps_user_files(ctx):
     """Install on the page, add a file of the user's in quillsuite\\, install again on the
     page: the user's file is kept, the product is whole, and the journal lists what both runs
     installed (the folder, the key and the marker only the first run made, each file once,
-    with the payload's size and CRC), not the user's file."""
+    with its installed size and CRC), not the user's file; one Uninst.exe /S then leaves only
+    the user's file and its folder."""
     e2e.install_and_check(ctx)
     product = os.path.join(ctx.machine.drive_d, "quillsuite")
     journal = os.path.join(product, "uninst.dat")
@@ -113,12 +124,24 @@ def reinstall_keeps_user_files(ctx):
     check(sorted(second) == sorted(first), "the two runs' union differs from the first journal: %s / %s" %
           (first, second))
 
+    # One uninstall takes off what either run installed: only the user's file and its folder
+    # stay. (The product's start stamp is the sample product's own file, not the install's.)
+    os.remove(os.path.join(product, "quill.started"))
+    check(run(ctx, [r"D:\quillsuite\Uninst.exe", "/S"]) == 0, "Uninst.exe /S after the reinstall did not end with 0")
+    check(wait_gone(os.path.join(product, "Uninst.exe")), "Uninst.exe is still there after its end")
+    left = e2e.installed_tree(ctx.machine.drive_d)
+    check(set(left) == {"quillsuite/" + USER_FILE}, "the uninstall left %s" % sorted(left))
+    check(os.listdir(product) == [USER_FILE], "quillsuite holds %s" % os.listdir(product))
+    check(not ctx.machine.uninstall_values(), "the uninstall key is left")
+    check(not os.path.exists(ctx.machine.marker), "the marker INI is left")
+
 
 @step
 def entry_values_with_blank(ctx):
     """/S /D=D:\\My Apps: every value of the entry as `reg query` shows it, UninstallString in
     quotes; Wine's uninstaller for the entry runs quillsuite\\Uninst.exe, not a D:\\My.exe
-    planted beside the folder (which the unquoted string of earlier versions did run)."""
+    planted beside the folder (which the unquoted string of earlier versions did run); after a
+    reinstall it runs our uninstaller, whose "是" removes the install and D:\\My Apps."""
     drive = ctx.machine.drive_d
     folder = os.path.join(drive, BLANK_FOLDER)
     planted = os.path.join(drive, "My.exe")
@@ -168,6 +191,34 @@ def entry_values_with_blank(ctx):
     run(ctx, ["uninstaller", "--remove", KEY_NAME])
     check(os.path.exists(planted + ".ran"), "the unquoted string did not run the planted D:\\My.exe: the check "
           "above proves nothing")
+
+    # Our own uninstaller, as Wine's uninstaller starts it for the entry: a reinstall puts it and
+    # the quoted string back; it asks, and "是" takes the install off, D:\My Apps included (the
+    # first install made it); the planted program stays unrun.
+    os.remove(planted + ".ran")
+    check(run(ctx, [ctx.args.exe, "/S", "/D=D:\\" + BLANK_FOLDER]) == 0, "the reinstall did not end with 0")
+    check(ctx.machine.uninstall_values() == wanted, "the reinstall's entry differs: %s" % ctx.machine.uninstall_values())
+    before = set(ctx.desktop.windows())
+    process = subprocess.Popen([ctx.args.wine, "uninstaller", "--remove", KEY_NAME], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    ctx.cleanup.append(lambda: process.poll() is None and (os.killpg(process.pid, 9), process.wait()))
+    box = ctx.desktop.wait_window(UNINSTALL_QUESTION, timeout=30, exclude=before)
+    ctx.desktop.settled_screen()  # its show effect has played: it has its final place
+    x, y, w, h = ctx.desktop.geometry(box)
+    ctx.desktop.click(w - 133, h - 19, origin=(x, y))  # the first of two buttons: "是"
+    # The result box ("Quillon 已卸载。", same title) holds the uninstaller until "确定".
+    result = ctx.desktop.wait_window(UNINSTALL_QUESTION, timeout=60, exclude=before | {box})
+    ctx.desktop.settled_screen()
+    x, y, w, h = ctx.desktop.geometry(result)
+    ctx.desktop.click(w - 51, h - 19, origin=(x, y))  # its one button
+    try:
+        process.wait(60)
+    except subprocess.TimeoutExpired:
+        raise StepFailed("Wine's uninstaller did not end after \"是\"")
+    check(wait_gone(folder), "D:\\%s is left: %s" % (BLANK_FOLDER, sorted(e2e.installed_tree(folder))))
+    check(not os.path.exists(planted + ".ran"), "the planted D:\\My.exe ran")
+    check(not ctx.machine.uninstall_values(), "the uninstall key is left")
+    check(not os.path.exists(ctx.machine.marker), "the marker INI is left")
 
 
 def main():
