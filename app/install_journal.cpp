@@ -3,8 +3,10 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "app/file_handle.h"
+#include "app/file_layer.h"
 #include "app/paths.h"
 #include "app/scoped_win32.h"
 #include "zlib.h"
@@ -204,6 +206,51 @@ std::optional<std::string> ReadWhole(HANDLE file) {
   return bytes;
 }
 
+// Paths compared as the file system compares names: ordinal, without regard to case.
+bool SameWide(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+// `path` is `folder` or lies below it.
+bool WithinWide(const std::wstring& path, const std::wstring& folder) {
+  std::wstring root = WithoutTrailingBackslash(folder);
+  if (root.empty() || path.size() < root.size()) return false;
+  if (!SameWide(path.substr(0, root.size()), root)) return false;
+  return path.size() == root.size() || path[root.size()] == L'\\';
+}
+
+// A path with no "." or ".." step and no "/": one that names what it seems to name.
+bool PlainPath(const std::wstring& path) {
+  if (path.empty() || path.find(L'/') != std::wstring::npos) return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = path.find(L'\\', start);
+    std::wstring step = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (step == L"." || step == L"..") return false;
+    if (end == std::wstring::npos) return true;
+    start = end + 1;
+  }
+}
+
+// A path as a key that two spellings of one name share: no trailing backslash, upper case
+// (the file system compares names without regard to case).
+std::wstring PathKey(const Text& path) {
+  std::wstring key = WithoutTrailingBackslash(WidePath(path));
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  return key;
+}
+
+bool Installed(JournalKind kind) {
+  return kind == JournalKind::Folder || kind == JournalKind::File || kind == JournalKind::Key ||
+         kind == JournalKind::Marker;
+}
+
 }  // namespace
 
 std::string FormatJournalRecord(const JournalRecord& r) {
@@ -250,6 +297,84 @@ std::string FinishedJournal(const std::vector<JournalRecord>& records) {
   std::string bytes = HeaderLine();
   for (const JournalRecord& record : records) bytes += FormatJournalRecord(record);
   return bytes + "end\t" + std::to_string(records.size()) + "\t" + Crc8(CrcOf(bytes)) + "\n";
+}
+
+EarlierJournal ReadEarlierJournal(const Text& path, std::vector<JournalRecord>* records) {
+  records->clear();
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return EarlierJournal::None;
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    DWORD error = GetLastError();
+    bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return absent && !Exists(wide) ? EarlierJournal::None : EarlierJournal::Damaged;
+  }
+  std::optional<std::string> bytes = ReadWhole(file.get());
+  bool finished = false;
+  std::optional<std::vector<JournalRecord>> read = bytes ? ParseJournal(*bytes, &finished) : std::nullopt;
+  // Only a finished journal says what that install left; one cut short says nothing sure.
+  if (!read || !finished) return EarlierJournal::Damaged;
+  *records = std::move(*read);
+  return EarlierJournal::Read;
+}
+
+std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& earlier, const Text& folder,
+                                             const Text& marker, const Text& key, std::size_t* dropped) {
+  std::wstring root = WidePath(folder), marker_wide = WidePath(marker), key_wide = WidePath(key);
+  std::vector<JournalRecord> kept;
+  std::size_t refused = 0;
+  for (const JournalRecord& record : earlier) {
+    if (!Installed(record.kind)) continue;  // nothing else belongs in a finished journal
+    std::wstring path = WidePath(record.path);
+    bool trusted = false;
+    if (!PlainPath(path) || root.empty()) {
+      trusted = false;
+    } else if (record.kind == JournalKind::File) {
+      trusted = WithinWide(path, root) && !SameWide(WithoutTrailingBackslash(path), WithoutTrailingBackslash(root));
+    } else if (record.kind == JournalKind::Folder) {
+      trusted = WithinWide(path, root) || WithinWide(root, path);  // inside, or a parent it made
+    } else if (record.kind == JournalKind::Key) {
+      trusted = SameWide(path, key_wide);
+    } else {
+      trusted = !marker_wide.empty() && SameWide(path, marker_wide);
+    }
+    if (trusted) {
+      kept.push_back(record);
+    } else {
+      ++refused;
+    }
+  }
+  if (dropped) *dropped = refused;
+  return kept;
+}
+
+std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earlier,
+                                         const std::vector<JournalRecord>& current) {
+  // Slots in order, a replaced one emptied; each kind and path finds its slot through a map,
+  // so a product of many files merges in n log n.
+  std::vector<std::optional<JournalRecord>> slots;
+  std::map<std::pair<JournalKind, std::wstring>, std::size_t> slot_of;
+  auto add = [&](const JournalRecord& record, bool replace) {
+    if (!Installed(record.kind)) return;
+    auto [at, added] = slot_of.try_emplace({record.kind, PathKey(record.path)}, slots.size());
+    if (added) {
+      slots.push_back(record);
+    } else if (replace && record.kind == JournalKind::File) {
+      // Written again by this run: its size and CRC now, at the later place (after every
+      // folder, so still after the folder it lies in).
+      slots[at->second].reset();
+      at->second = slots.size();
+      slots.push_back(record);
+    }
+  };
+  for (const JournalRecord& record : earlier) add(record, false);
+  for (const JournalRecord& record : current) add(record, true);
+  std::vector<JournalRecord> merged;
+  for (std::optional<JournalRecord>& slot : slots) {
+    if (slot) merged.push_back(std::move(*slot));
+  }
+  return merged;
 }
 
 Text InProgressJournalPath() {
@@ -341,16 +466,14 @@ std::optional<InstallCause> InstallJournal::RollBack() {
   return failure;
 }
 
-bool InstallJournal::WriteFinished(const Text& final_path, InstallCause* cause) {
-  std::vector<JournalRecord> installed;
+bool InstallJournal::WriteFinished(const Text& final_path, const std::vector<JournalRecord>& earlier,
+                                   InstallCause* cause) {
+  std::vector<JournalRecord> current;
   for (const JournalRecord& record : Records()) {
     bool still_there = record.kind != JournalKind::File || FileExists(record.path);  // the archive is gone
-    if (still_there && (record.kind == JournalKind::Folder || record.kind == JournalKind::File ||
-                        record.kind == JournalKind::Key || record.kind == JournalKind::Marker)) {
-      installed.push_back(record);
-    }
+    if (still_there && Installed(record.kind)) current.push_back(record);
   }
-  std::string bytes = FinishedJournal(installed);
+  std::string bytes = FinishedJournal(MergeJournals(earlier, current));
   std::wstring wide = WidePath(final_path);
   if (Exists(wide)) {
     // A journal of an earlier install: it goes aside like any replaced file.
@@ -365,7 +488,8 @@ bool InstallJournal::WriteFinished(const Text& final_path, InstallCause* cause) 
   file.size = bytes.size();
   file.crc = CrcOf(bytes);
   if (!Append(file, cause)) return false;
-  FileHandle out(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle out(FileLayer().create_file(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
   if (out.valid() && WriteWhole(out.get(), bytes) && out.Close()) return true;
   if (cause) *cause = CauseOfLastError("写入卸载信息", final_path);
   return false;

@@ -76,6 +76,30 @@ std::optional<std::vector<JournalRecord>> ParseJournal(const std::string& bytes,
 // The bytes of a finished journal holding `records`.
 std::string FinishedJournal(const std::vector<JournalRecord>& records);
 
+// What an install found of the journal that an earlier install left in its folder.
+enum class EarlierJournal {
+  None,     // no journal there: a first install (or one made without a journal)
+  Read,     // a finished journal, read whole
+  Damaged,  // a journal that does not parse or was never finished: not used
+};
+
+// Reads the finished journal at `path` into `records`.
+EarlierJournal ReadEarlierJournal(const Text& path, std::vector<JournalRecord>* records);
+
+// The records of an earlier journal that a reinstall into `folder` may carry over: files
+// inside the folder, folders inside it or above it (the parents that install created), the
+// uninstall key `key` and the marker `marker`. Anything else (a record naming another place,
+// a path with a "." or ".." step) is not trusted, and `dropped` counts it.
+std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& earlier, const Text& folder,
+                                             const Text& marker, const Text& key, std::size_t* dropped);
+
+// The installed records of a reinstall: the folder, file, key and marker records of both runs
+// in one list, each path once (compared as the file system does, without regard to case).
+// `earlier` comes first, so a folder precedes everything made inside it; a file both runs
+// wrote takes this run's size and CRC; a folder both created stays where `earlier` had it.
+std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earlier,
+                                         const std::vector<JournalRecord>& current);
+
 // Where an install keeps its journal while it runs: the machine's common application data
 // folder, "QuillonSetup.journal".
 Text InProgressJournalPath();
@@ -110,9 +134,11 @@ class InstallJournal {
   std::optional<InstallCause> RollBack();
 
   // Writes the finished journal to `final_path` (recorded first, as a file this install
-  // writes, so that a failure here is undone too). False with the cause; the caller then
-  // rolls back.
-  bool WriteFinished(const Text& final_path, InstallCause* cause);
+  // writes, so that a failure here is undone too): the records of `earlier` (an earlier
+  // install in the same folder) merged with this install's. An earlier journal at
+  // `final_path` goes aside, so that a rollback puts it back. False with the cause; the
+  // caller then rolls back.
+  bool WriteFinished(const Text& final_path, const std::vector<JournalRecord>& earlier, InstallCause* cause);
   // Marks the install committed, deletes the aside copies and removes the journal.
   void Commit();
 

@@ -94,6 +94,19 @@ class LogObserver : public InstallObserver {
  public:
   void OnStart(const Text& folder) override { LogLine("folder: " + folder); }
   void OnMarkerWritten(const Text& path) override { LogLine("marker written: " + path); }
+  void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
+    if (what == EarlierJournal::Damaged) {
+      LogLine("earlier install: its journal is damaged and is not used; the new journal lists the files of this "
+              "install only (with the uninstall key, the marker and the product's folder), so files of the earlier "
+              "install that this one does not write again stay after an uninstall");
+      return;
+    }
+    LogLine("earlier install: " + std::to_string(kept) + " records of its journal kept in the new one");
+    if (dropped > 0) {
+      LogLine("earlier install: " + std::to_string(dropped) +
+              " records of its journal name places outside this install and are not kept");
+    }
+  }
   void OnArchiveWritten(const Text& path, std::uint64_t size) override {
     LogLine("archive written: " + path + " (" + std::to_string(size) + " bytes)");
   }

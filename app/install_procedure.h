@@ -14,6 +14,7 @@
 constexpr char kArchiveName[] = "quill.zip";
 constexpr char kProgramName[] = "quillsuite\\quill.exe";
 constexpr char kUninstallerName[] = "quillsuite\\Uninst.exe";
+constexpr char kProductFolderName[] = "quillsuite";  // the folder that holds the product
 constexpr char kMarkerFileName[] = "quillmark.ini";
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel";
 constexpr int kInstallTickPeriod = 3;  // milliseconds

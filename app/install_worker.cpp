@@ -36,6 +36,10 @@ class SerialObserver : public InstallObserver {
   ~SerialObserver() override { DeleteCriticalSection(&lock_); }
   void OnStart(const Text& folder) override { Lock l(lock_); inner_.OnStart(folder); }
   void OnRecovered(Recovery what) override { Lock l(lock_); inner_.OnRecovered(what); }
+  void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
+    Lock l(lock_);
+    inner_.OnEarlierJournal(what, kept, dropped);
+  }
   void OnMarkerWritten(const Text& path) override { Lock l(lock_); inner_.OnMarkerWritten(path); }
   void OnFolderCreated(const Text& path) override { Lock l(lock_); inner_.OnFolderCreated(path); }
   void OnArchiveWritten(const Text& path, std::uint64_t size) override {
@@ -85,6 +89,8 @@ class InstallRun {
 
  private:
   bool Prepare();
+  void ReadEarlierInstall();
+  std::uint64_t InstalledBytes() const;
   bool CheckSpace(const std::vector<ArchiveEntryInfo>& entries);
   bool WriteMarker();
   bool CreateTree(const Text& folder, InstallCause* cause);
@@ -107,6 +113,7 @@ class InstallRun {
   Text folder_, marker_, journal_path_;
   ByteView archive_;
   InstallJournal journal_;
+  std::vector<JournalRecord> earlier_;  // what an earlier install in the folder installed
   std::atomic<std::uint64_t> done_{0};
   std::uint64_t total_ = 1;
   std::optional<Failure> failure_;
@@ -129,7 +136,40 @@ bool InstallRun::Prepare() {
   if (recovered == Recovery::Failed) return Fail(cause);
   if (recovered != Recovery::Nothing) observer_.OnRecovered(recovered);
   if (folder_.empty() || WidePath(folder_).empty()) return Fail(InstallCause{"检查安装目录", folder_, ERROR_INVALID_NAME, Text()});
+  ReadEarlierInstall();
   return true;
+}
+
+// A reinstall updates an earlier install in place: what that install recorded and this one
+// does not write again stays in the new journal, so that one uninstall removes what either
+// installed. Read after the recovery, which may have put an earlier journal back.
+void InstallRun::ReadEarlierInstall() {
+  std::vector<JournalRecord> read;
+  EarlierJournal what = ReadEarlierJournal(JoinPath(folder_, kJournalName), &read);
+  std::size_t dropped = 0;
+  earlier_ = EarlierRecordsFor(read, folder_, marker_, kUninstallKey, &dropped);
+  if (what == EarlierJournal::Damaged) {
+    // A damaged journal cannot say which files that install wrote, and a guess could later
+    // delete a file of the user's: the new journal lists this install's files only, and the
+    // earlier install's files that this one does not write again stay after an uninstall.
+    // What is surely the product's own is listed still, so that one uninstall takes the entry
+    // off the list: the uninstall key, the marker, and the product's folder (removed only
+    // when empty). The observer (the log) says so.
+    earlier_ = {JournalRecord::Of(JournalKind::Folder, JoinPath(folder_, kProductFolderName) + "\\"),
+                JournalRecord::Of(JournalKind::Key, kUninstallKey), JournalRecord::Of(JournalKind::Marker, marker_)};
+  }
+  if (what != EarlierJournal::None) observer_.OnEarlierJournal(what, earlier_.size(), dropped);
+}
+
+// The bytes of every file the journal will list: this install's (the archive apart, which
+// goes before the end) and the earlier install's that stay.
+std::uint64_t InstallRun::InstalledBytes() const {
+  std::uint64_t bytes = 0;
+  Text archive = ArchivePath();
+  for (const JournalRecord& record : MergeJournals(earlier_, journal_.Records())) {
+    if (record.kind == JournalKind::File && record.path != archive) bytes += record.size;
+  }
+  return bytes;
 }
 
 bool InstallRun::CheckSpace(const std::vector<ArchiveEntryInfo>& entries) {
@@ -291,13 +331,7 @@ bool InstallRun::WriteUninstaller() {
 }
 
 bool InstallRun::WriteRegistry() {
-  const std::vector<RegistryText> values = {
-      {"DisplayIcon", JoinPath(folder_, kProgramName)},
-      {"DisplayName", "Quillon"},
-      {"DisplayVersion", "V3.0.1"},
-      {"UninstallString", JoinPath(folder_, kUninstallerName)},
-      {"Publisher", "Hollowfen"},
-  };
+  const std::vector<EntryValue> values = UninstallEntryValues(folder_, InstalledBytes());
   Text key_text = "HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey);
   std::wstring key_name = WidePath(kUninstallKey);
   InstallCause cause;
@@ -310,10 +344,11 @@ bool InstallRun::WriteRegistry() {
                                   nullptr, key.receive(), nullptr);
     if (status != ERROR_SUCCESS) return Fail(InstallCause{"写入注册表", key_text, static_cast<DWORD>(status), Text()});
   }
-  for (const RegistryText& value : values) {
+  for (const EntryValue& value : values) {
     std::wstring name = WidePath(value.name);
     if (existed) {
-      // The value as it stood, so that an undo puts it back.
+      // The value as it stood (or that it was absent), so that an undo puts it back: every
+      // value, the ones an earlier version of the entry lacked too.
       JournalRecord old = JournalRecord::Of(JournalKind::Value, kUninstallKey, value.name);
       DWORD size = 0;
       if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &old.type, nullptr, &size) == ERROR_SUCCESS) {
@@ -322,18 +357,19 @@ bool InstallRun::WriteRegistry() {
                                        reinterpret_cast<BYTE*>(old.data.data()), &size) == ERROR_SUCCESS;
         old.data.resize(size);
       }
+      if (!old.existed) old.data.clear();
       if (!journal_.Append(old, &cause)) return Fail(cause);
     }
-    std::optional<std::wstring> text = WideFromGbk(value.value);
+    std::optional<std::string> bytes = value.Bytes();
     LONG status = ERROR_NO_UNICODE_TRANSLATION;
-    if (text) {
-      status = RegistryLayer().set_value(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
-                                         static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+    if (bytes) {
+      status = RegistryLayer().set_value(key.get(), name.c_str(), 0, value.type,
+                                         reinterpret_cast<const BYTE*>(bytes->data()), static_cast<DWORD>(bytes->size()));
     }
     if (status != ERROR_SUCCESS) {
       return Fail(InstallCause{"写入注册表", key_text + "\\" + value.name, static_cast<DWORD>(status), Text()});
     }
-    observer_.OnRegistryValue(value.name, value.value);
+    observer_.OnRegistryValue(value.name, value.Shown());
   }
   return true;
 }
@@ -368,7 +404,7 @@ InstallOutcome InstallRun::Run() {
     DeleteFileW(archive.c_str());
     bool go = request_.hold_before_commit ? control_.WaitForCommit() : control_.Checkpoint();
     if (!go) failure_ = Failure{InstallCause{"安装已取消", folder_, ERROR_CANCELLED, Text()}, true};
-    done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), &cause);
+    done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &cause);
     if (go && !done) Fail(cause);
   }
   if (done) {
@@ -453,6 +489,9 @@ class InstallWorker::PostingObserver : public InstallObserver {
   PostingObserver(HWND window, InstallObserver* watcher) : window_(window), watcher_(watcher ? *watcher : idle_) {}
   void OnStart(const Text& folder) override { watcher_.OnStart(folder); }
   void OnRecovered(Recovery what) override { watcher_.OnRecovered(what); }
+  void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
+    watcher_.OnEarlierJournal(what, kept, dropped);
+  }
   void OnMarkerWritten(const Text& path) override { watcher_.OnMarkerWritten(path); }
   void OnFolderCreated(const Text& path) override { watcher_.OnFolderCreated(path); }
   void OnArchiveWritten(const Text& path, std::uint64_t size) override { watcher_.OnArchiveWritten(path, size); }

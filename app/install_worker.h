@@ -47,6 +47,9 @@ class InstallObserver {
   virtual ~InstallObserver() = default;
   virtual void OnStart(const Text& /*folder*/) {}
   virtual void OnRecovered(Recovery /*what*/) {}
+  // The journal of an earlier install in the folder: `kept` of its records carried into this
+  // install's journal, `dropped` of them refused (they name places outside this install).
+  virtual void OnEarlierJournal(EarlierJournal /*what*/, std::size_t /*kept*/, std::size_t /*dropped*/) {}
   virtual void OnMarkerWritten(const Text& /*path*/) {}
   virtual void OnFolderCreated(const Text& /*path*/) {}
   virtual void OnArchiveWritten(const Text& /*path*/, std::uint64_t /*size*/) {}

@@ -1,5 +1,6 @@
 #include "app/uninstall_entry.h"
 
+#include "app/install_procedure.h"
 #include "app/paths.h"
 #include "app/scoped_win32.h"
 
@@ -66,4 +67,58 @@ std::optional<std::size_t> WriteRegistryTexts(HKEY root, const Text& key, const 
     return index;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> EntryValue::Bytes() const {
+  if (type == REG_DWORD) return std::string(reinterpret_cast<const char*>(&number), sizeof(number));
+  std::optional<std::wstring> wide = WideFromGbk(text);
+  if (!wide) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(wide->c_str()), (wide->size() + 1) * sizeof(wchar_t));
+}
+
+Text EntryValue::Shown() const { return type == REG_DWORD ? Text(std::to_string(number)) : text; }
+
+Text CommandFor(const Text& program, const Text& arguments) {
+  Text command = "\"" + program + "\"";
+  return arguments.empty() ? command : command + " " + arguments;
+}
+
+DWORD KibibytesOf(std::uint64_t bytes) {
+  std::uint64_t kib = bytes / 1024 + (bytes % 1024 ? 1 : 0);
+  return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(kib);
+}
+
+std::vector<EntryValue> UninstallEntryValues(const Text& folder, std::uint64_t installed_bytes) {
+  auto text = [](const char* name, const Text& value) {
+    EntryValue entry;
+    entry.name = name;
+    entry.text = value;
+    return entry;
+  };
+  auto number = [](const char* name, DWORD value) {
+    EntryValue entry;
+    entry.name = name;
+    entry.type = REG_DWORD;
+    entry.number = value;
+    return entry;
+  };
+  const Text uninstaller = JoinPath(folder, kUninstallerName);
+  return {
+      text("DisplayIcon", JoinPath(folder, kProgramName)),
+      text("DisplayName", "Quillon"),
+      text("DisplayVersion", "V3.0.1"),
+      // Quoted, always: Windows runs an uninstall string as a command line, and an unquoted
+      // path with a blank is cut at the blank, so that for "D:\My Apps\quillsuite\Uninst.exe"
+      // it would run a program "D:\My.exe" planted beside the folder. A path without a blank
+      // is quoted too: one form that every reader splits the same way.
+      text("UninstallString", CommandFor(uninstaller)),
+      text("Publisher", "Hollowfen"),
+      // The folder that holds the product's files, not the folder that was chosen for it
+      // (for "D:\" that would name the whole drive).
+      text("InstallLocation", JoinPath(folder, kProductFolderName)),
+      text("QuietUninstallString", CommandFor(uninstaller, "/S")),
+      number("EstimatedSize", KibibytesOf(installed_bytes)),
+      number("NoModify", 1),
+      number("NoRepair", 1),
+  };
 }

@@ -188,7 +188,7 @@ TEST_F(InstallRun, InstallsRecordsStartsTheProductAndExitsWithZero) {
       {"DisplayIcon", folder + "\\quillsuite\\quill.exe"},
       {"DisplayName", "Quillon"},
       {"DisplayVersion", "V3.0.1"},
-      {"UninstallString", folder + "\\quillsuite\\Uninst.exe"},
+      {"UninstallString", "\"" + folder + "\\quillsuite\\Uninst.exe\""},  // quoted: a command line
       {"Publisher", "Hollowfen"},
   };
   for (const auto& [name, text] : expected) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/paths.h"
 #include "app/uninstall_entry.h"
 
 namespace {
@@ -83,6 +84,60 @@ TEST_F(UninstallEntry, AFailedValuePutsBackAnEarlierEntry) {
     EXPECT_EQ(WriteRegistryTexts(HKEY_CURRENT_USER, kKey, kValues), std::optional<std::size_t>(4));
   }
   EXPECT_EQ(ReadKey(), before);  // old values back, values that were not there removed
+}
+
+// The values of the entry for a folder, as the install writes them: the command lines quoted
+// whether or not the path holds a blank, the numbers as DWORDs.
+struct EntryCase {
+  const char* label;
+  Text folder;
+  Text product;  // the folder joined with "quillsuite"
+};
+
+class EntryValues : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryValues, EveryValueHasItsTypeAndData) {
+  const EntryCase& c = GetParam();
+  std::vector<EntryValue> values = UninstallEntryValues(c.folder, 5000);
+  std::vector<std::pair<std::string, std::pair<DWORD, Text>>> seen;
+  for (const EntryValue& value : values) {
+    seen.push_back({value.name, {value.type, value.type == REG_DWORD ? std::to_string(value.number) : value.text}});
+  }
+  const std::vector<std::pair<std::string, std::pair<DWORD, Text>>> expected = {
+      {"DisplayIcon", {REG_SZ, c.product + "\\quill.exe"}},
+      {"DisplayName", {REG_SZ, "Quillon"}},
+      {"DisplayVersion", {REG_SZ, "V3.0.1"}},
+      {"UninstallString", {REG_SZ, "\"" + c.product + "\\Uninst.exe\""}},
+      {"Publisher", {REG_SZ, "Hollowfen"}},
+      {"InstallLocation", {REG_SZ, c.product}},
+      {"QuietUninstallString", {REG_SZ, "\"" + c.product + "\\Uninst.exe\" /S"}},
+      {"EstimatedSize", {REG_DWORD, "5"}},  // 5000 bytes: 4.9 KiB, rounded up
+      {"NoModify", {REG_DWORD, "1"}},
+      {"NoRepair", {REG_DWORD, "1"}},
+  };
+  EXPECT_EQ(seen, expected);
+  // Stored: a text as UTF-16 with its NUL, a number as its four bytes.
+  std::optional<std::string> bytes = values[0].Bytes();
+  ASSERT_TRUE(bytes.has_value());
+  std::optional<std::wstring> wide = WideFromGbk(c.product + "\\quill.exe");
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_EQ(*bytes, std::string(reinterpret_cast<const char*>(wide->c_str()), (wide->size() + 1) * 2));
+  EXPECT_EQ(values[7].Bytes(), std::string("\x05\0\0\0", 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EntryValues,
+                         ::testing::Values(EntryCase{"drive_root", "D:\\", "D:\\quillsuite"},
+                                           EntryCase{"blank", "D:\\My Apps", "D:\\My Apps\\quillsuite"},
+                                           EntryCase{"blank_and_backslash", "D:\\My Apps\\", "D:\\My Apps\\quillsuite"},
+                                           EntryCase{"chinese_with_blank", "D:\\软件 测试", "D:\\软件 测试\\quillsuite"}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.label); });
+
+TEST(EntryValues, SizesAreWholeKibibytesRoundedUp) {
+  EXPECT_EQ(KibibytesOf(0), 0u);
+  EXPECT_EQ(KibibytesOf(1), 1u);
+  EXPECT_EQ(KibibytesOf(1024), 1u);
+  EXPECT_EQ(KibibytesOf(1025), 2u);
+  EXPECT_EQ(KibibytesOf(0xFFFFFFFFull * 1024 + 1), 0xFFFFFFFFu);  // more than a DWORD holds
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ def check_installed(ctx, folder_unix, folder_windows, payload):
     check(not os.path.lexists(os.path.join(folder_unix, "quill.zip")), "the archive is left")
     join = folder_windows if folder_windows.endswith("\\") else folder_windows + "\\"
     values = registry_values(ctx)
-    wanted = {"DisplayIcon": join + r"quillsuite\quill.exe", "UninstallString": join + r"quillsuite\Uninst.exe",
+    wanted = {"DisplayIcon": join + r"quillsuite\quill.exe", "UninstallString": '"%squillsuite\\Uninst.exe"' % join,
               "DisplayName": "Quillon", "Publisher": "Hollowfen", "DisplayVersion": "V3.0.1"}
     for name, value in wanted.items():
         check(values.get(name) == ("REG_SZ", value), "%s is %r, not %r" % (name, values.get(name), value))

@@ -514,7 +514,7 @@ def install_and_check(ctx, locale=None, while_installing=None):
         "DisplayIcon": r"D:\quillsuite\quill.exe",
         "DisplayName": "Quillon",
         "DisplayVersion": "V3.0.1",
-        "UninstallString": r"D:\quillsuite\Uninst.exe",
+        "UninstallString": r'"D:\quillsuite\Uninst.exe"',  # quoted: a command line
         "Publisher": "Hollowfen",
     }
     for name, value in wanted.items():
