@@ -6,6 +6,7 @@
 #include "draw/font.h"
 #include "draw/image.h"
 #include "draw/pen.h"
+#include "draw/picture_set.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/window/accessibility.h"
@@ -198,6 +199,17 @@ void DrawFourStateFace(Graphics& graphics, int w, int h, const ButtonFace& face)
   int state = face.disabled ? 3 : face.pressed ? 2 : face.hot ? 1 : 0;
   Picture picture;
   if (!LoadPicture(face.state_pictures[state], picture) && !LoadPicture(face.state_pictures[0], picture)) return;
+  if (face.picture_scale != 1.0f) {
+    // Drawn for a larger display: its size in units is the 96-DPI picture's.
+    Picture units;
+    units.width = UnitsOf(picture.width, face.picture_scale);
+    units.height = UnitsOf(picture.height, face.picture_scale);
+    SIZE size = LimitedSize(units, w, h);
+    DrawPictureRect(graphics, picture.image, RectF{0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)},
+                    RectF{0, 0, static_cast<float>(picture.width), static_cast<float>(picture.height)},
+                    face.picture_scale);
+    return;
+  }
   SIZE size = LimitedSize(picture, w, h);
   graphics.DrawImageRectI(picture.image, 0, 0, size.cx, size.cy);
 }

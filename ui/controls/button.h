@@ -26,6 +26,7 @@ struct ButtonFace {
   bool picture_above = false;
   bool highlight = true;
   const ByteSet* state_pictures[4] = {};  // four-state look: normal, hot, pressed, disabled
+  float picture_scale = 1.0f;             // the state pictures were drawn for this display scale
   const StateImage* skin = nullptr;       // drawn instead of the vector faces when loaded
   bool hot = false, pressed = false, disabled = false;
   Text text;
