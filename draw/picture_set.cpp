@@ -52,6 +52,21 @@ bool DrawPictureRect(Graphics& graphics, Image& picture, const RectF& destinatio
   return drawn;
 }
 
+float LoadPictureFor(const PictureSet& set, float scale, Image& image) {
+  const PictureVariant* variant = set.Pick(scale);
+  if (!variant || !image.LoadImageFromStream(variant->Copy())) return 0.0f;
+  return variant->scale;
+}
+
+bool DrawWholePicture(Graphics& graphics, Image& image, int x, int y, int width, int height, float picture_scale) {
+  if (picture_scale == 1.0f) return graphics.DrawImageRectI(image, x, y, width, height);
+  RectF source{0, 0, static_cast<float>(image.GetImageWidth()), static_cast<float>(image.GetImageHeight())};
+  return DrawPictureRect(graphics, image,
+                         RectF{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                               static_cast<float>(height)},
+                         source, picture_scale);
+}
+
 float DeviceScaleOf(Graphics& graphics) {
   Matrix transform;
   std::vector<float> elements;

@@ -59,6 +59,13 @@ bool DrawPictureRect(Graphics& graphics, Image& picture, const RectF& destinatio
 // The horizontal scale of the graphics' world transform: device pixels per unit drawn.
 float DeviceScaleOf(Graphics& graphics);
 
+// Decodes the drawing of `set` for a display of `scale` into `image`; returns the scale
+// it was drawn for, 0 when the set is empty or the drawing does not decode.
+float LoadPictureFor(const PictureSet& set, float scale, Image& image);
+// Draws the whole of `image`, drawn for `picture_scale`, into (x, y, width, height) units;
+// a 96-DPI picture exactly as DrawImageRectI draws it.
+bool DrawWholePicture(Graphics& graphics, Image& image, int x, int y, int width, int height, float picture_scale);
+
 // Pictures embedded at build time with their drawings for 1.5 and 2 times 96 DPI
 // (quillon_embed_picture in cmake/Embed.cmake): SYMBOL, SYMBOL_150 and SYMBOL_200.
 inline ByteView EmbeddedView(const std::uint8_t* begin, const std::uint8_t* end) {

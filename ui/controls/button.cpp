@@ -300,8 +300,11 @@ int Button::CreateImage(HWND host, const Options& options) {
 int Button::CreateFourState(HWND host, const Options& options) {
   if (IsCreated()) return GetIndex();
   SetStateImages(options.normal, options.hot, options.pressed, options.disabled);
+  picture_scale_ = options.picture_scale;
   Picture normal;
   LoadPicture(&state_pictures_[0], normal);
+  normal.width = UnitsOf(normal.width, picture_scale_);  // the size in units
+  normal.height = UnitsOf(normal.height, picture_scale_);
   return CreateWith(host, ButtonStyle::kFourState, options, options.width.value_or(normal.width),
                     options.height.value_or(normal.height));
 }
@@ -313,6 +316,7 @@ void Button::OnDestroyed() {
   tint_ = hover_tint_ = 0xFFFFFF;
   picture_.clear();
   for (ByteSet& picture : state_pictures_) picture.clear();
+  picture_scale_ = 1.0f;
   hot_ = pressed_ = false;
   tip_.clear();
   tooltip_.DestroyTip();
@@ -322,6 +326,7 @@ int Button::SetStateImages(const ByteSet& normal, const ByteSet& hot, const Byte
   if (IsCreated() && style_ != ButtonStyle::kFourState) return 0;
   const ByteSet* pictures[] = {&normal, &hot, &pressed, &disabled};
   for (int state = 0; state < 4; ++state) state_pictures_[state] = *pictures[state];
+  picture_scale_ = 1.0f;  // a caller's pictures are 96-DPI pictures
   if (IsCreated()) Redraw();
   return 1;
 }
@@ -342,6 +347,7 @@ ButtonFace Button::Face(bool hot, bool pressed) const {
   face.picture_above = picture_above_;
   face.highlight = highlight_;
   for (int state = 0; state < 4; ++state) face.state_pictures[state] = &state_pictures_[state];
+  face.picture_scale = picture_scale_;
   face.skin = &Skin();
   face.disabled = GetDisabledFlag() != 0;
   face.hot = hot && !face.disabled;

@@ -56,6 +56,7 @@ class Button : public Control {
     bool highlight = true;
     bool framed = false;
     ByteSet normal, hot, pressed, disabled;  // four-state look; missing ones are the normal one
+    float picture_scale = 1.0f;  // the display scale the four pictures were drawn for
   };
 
   int CreateFlat(HWND host, const Options& options);
@@ -100,6 +101,7 @@ class Button : public Control {
   bool picture_above_ = false;
   bool highlight_ = true;
   ByteSet state_pictures_[4];
+  float picture_scale_ = 1.0f;
   bool hot_ = false, pressed_ = false;
   Tooltip tooltip_;
   Text tip_;
