@@ -8,10 +8,12 @@
 
 #include "draw/image.h"
 #include "draw/picture_set.h"
+#include "draw/state_image.h"
 #include "probe.h"
 #include "ui/controls/caption_bar.h"
 #include "ui/controls/check_pieces.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/msgbox/msgbox_pictures.h"
 #include "ui/window/embedded_assets.h"
 #include "ui/window/skin_atlas.h"
 #include "ui/window/toolkit.h"
@@ -182,6 +184,42 @@ TEST_P(ScaledPicturesTest, CaptionButtonsAreTheDrawingForTheScale) {
         Compare(Stretched(PieceOf(CaptionStripPictures(0), 1.0f, face.piece, 0x7F007F), width, height, scale), source);
     EXPECT_GT(stretched.different, 8) << face.name << (face.hot ? " hot" : "");
   }
+}
+
+// The message box's button skin, a nine-slice picture, drawn for 2x into a button of
+// 60 x 24 units: its four corners are the 2x picture's corners pixel for pixel, and the
+// stretched middle between them is the picture's middle colour.
+TEST(ScaledNineSliceTest, CornersKeepThePicturesOwnPixels) {
+  StartToolkit(GetModuleHandleA(nullptr));
+  const float scale = 2.0f;
+  ByteSet cell = PieceOf(BoxButtonPictures(), scale, 1, kBoxStripKey);
+  StateImage skin;
+  ASSERT_TRUE(skin.Load(cell));
+  skin.SetPictureScale(scale);
+  EXPECT_EQ(skin.GetNormalSize().width, 13);
+  EXPECT_EQ(skin.GetNormalSize().height, 24);
+  const int width = 60, height = 24;
+  ScaledCanvas drawn(width, height, scale);
+  ASSERT_TRUE(drawn.canvas.ready());
+  skin.SetBounds(0, 0, width, height);
+  ASSERT_TRUE(skin.DrawNormal(drawn.canvas.graphics()));
+
+  Bitmap picture;
+  ASSERT_TRUE(picture.CreateBitmapFromStream(cell));
+  const int pw = picture.GetImageWidth(), ph = picture.GetImageHeight();  // 26 x 48
+  const int dw = drawn.buffer.width(), dh = drawn.buffer.height();        // 120 x 48
+  // The corners: 8 x 18 pixels top left (before the guides at column 9 and row 19), 10 x 20
+  // bottom right (after the guides at column 15 and row 27), as the generator places them.
+  int worst = 0;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 8; ++x) {
+      worst = std::max(worst, Distance(drawn.buffer.PixelAt(x, y), Premultiplied(picture.BitmapGetPixel(x, y))));
+      worst = std::max(worst, Distance(drawn.buffer.PixelAt(dw - 10 + x % 10, dh - 20 + y),
+                                       Premultiplied(picture.BitmapGetPixel(pw - 10 + x % 10, ph - 20 + y))));
+    }
+  EXPECT_LE(worst, 2);
+  // The middle of the face, far from every corner, is the picture's centre piece colour.
+  EXPECT_LE(Distance(drawn.buffer.PixelAt(dw / 2, dh - 12), Premultiplied(picture.BitmapGetPixel(12, ph - 12))), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledPicturesTest, ::testing::Values(1.5f, 2.0f));
