@@ -150,25 +150,54 @@ def png(rows):
             + chunk(b"IEND", b""))
 
 
+def filtered(lines, bpp, kind):
+    """PNG scanlines (bytes each) with filter `kind` (0 to 4) before every line."""
+    out, previous = [], bytes(len(lines[0]))
+    for line in lines:
+        row = bytearray([kind])
+        for i, value in enumerate(line):
+            left = line[i - bpp] if i >= bpp else 0
+            up = previous[i]
+            corner = previous[i - bpp] if i >= bpp else 0
+            if kind == 0:
+                guess = 0
+            elif kind == 1:
+                guess = left
+            elif kind == 2:
+                guess = up
+            elif kind == 3:
+                guess = (left + up) // 2
+            else:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+            row.append((value - guess) & 0xFF)
+        out.append(bytes(row))
+        previous = line
+    return b"".join(out)
+
+
 def png_small(rows):
-    """The smallest of an RGBA PNG and, when the picture has at most 256 colours, a palette
-    PNG (transparency in a tRNS chunk); both decode to the same pixels."""
-    candidates = [png(rows)]
+    """The smallest PNG of the picture among RGBA and, when it has at most 256 colours,
+    palette ones (transparency in a tRNS chunk), each with every line filter; all decode
+    to the same pixels."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    def encode(colour_type, extra, lines, bpp):
+        header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, colour_type, 0, 0, 0)
+        data = min((zlib.compress(filtered(lines, bpp, kind), 9) for kind in range(5)), key=len)
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra + chunk(b"IDAT", data) + chunk(b"IEND", b"")
+
+    candidates = [encode(6, b"", [bytes(c for pixel in row for c in pixel) for row in rows], 4)]
     colours = sorted({pixel for row in rows for pixel in row}, key=lambda p: p[3] == 255)
     if len(colours) <= 256:
         index = {colour: n for n, colour in enumerate(colours)}
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        raw = b"".join(b"\0" + bytes(index[pixel] for pixel in row) for row in rows)
-        header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 3, 0, 0, 0)
         alphas = bytes(colour[3] for colour in colours if colour[3] != 255)
-        candidates.append(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                          + chunk(b"PLTE", b"".join(bytes(colour[:3]) for colour in colours))
-                          + (chunk(b"tRNS", alphas) if alphas else b"")
-                          + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        extra = chunk(b"PLTE", b"".join(bytes(colour[:3]) for colour in colours)) + (
+            chunk(b"tRNS", alphas) if alphas else b"")
+        candidates.append(encode(3, extra, [bytes(index[pixel] for pixel in row) for row in rows], 1))
     return min(candidates, key=len)
 
 
