@@ -35,6 +35,7 @@ SkinOptions MainWindowOptions() {
   options.close_effect = 2;
   options.show_caption = true;
   options.icon = LogoPicture();
+  options.icon_pictures = &LogoPictures();
   return options;
 }
 

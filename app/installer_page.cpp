@@ -68,6 +68,7 @@ void InstallerPage::PlaceLogo() {
   logo.width = 68;
   logo.height = 78;
   logo.picture = LogoPicture();
+  logo.pictures = &LogoPictures();
   objects_.page_panels[kLogoPanel].CreatePictureBox(HostWindow(), logo);
 }
 

@@ -11,22 +11,26 @@ dash), 19-22 maximise (a square frame), 23-26 restore (two overlapping frames), 
 caption_buttons_flat.png, 554 x 20, separated by 0xff00ff columns: 1-3 close 39 wide, then
 28 wide: 4-6 maximise, 7-9 restore, 10-12 minimise, 13-15 menu, 16-18 skin; three states
 each (normal on transparent, hover on light blue, pressed on darker blue; close on orange-red
-and dark red). Run:  make_caption_strips.py OUTPUT_DIR
+and dark red). Both strips are also drawn at 1.5 and 2 times the size (NAME@150.png,
+NAME@200.png): shapes are given in 96-DPI pixels and sampled on the finer grid, every piece
+width and the height multiplied by the scale and rounded, separators still one column.
+Run:  make_caption_strips.py OUTPUT_DIR
 """
 import os
 import sys
 
-from make_check_marks import over, png  # the same compositing and RGBA PNG writer
+from make_check_marks import over, png, scaled, write_variants  # the same compositing and PNG writers
 
 H = 20
 SAMPLES = 4
 
 
-def paint(cell, inside, colour, opacity=1.0):
+def paint(cell, inside, colour, opacity=1.0, scale=1):
+    """Blends `colour` over the cell by coverage of `inside`, a shape in 96-DPI pixels."""
     width = len(cell[0])
-    for y in range(H):
+    for y in range(len(cell)):
         for x in range(width):
-            hits = sum(inside(x + (sx + .5) / SAMPLES, y + (sy + .5) / SAMPLES)
+            hits = sum(inside((x + (sx + .5) / SAMPLES) / scale, (y + (sy + .5) / SAMPLES) / scale)
                        for sy in range(SAMPLES) for sx in range(SAMPLES))
             if hits:
                 cell[y][x] = over(cell[y][x], colour, opacity * hits / SAMPLES ** 2)
@@ -56,10 +60,10 @@ def shirt(cx, cy):
     return lambda x, y: (body(x, y) or sleeves(x, y)) and not collar(x, y)
 
 
-def cell(width, field=None, field_opacity=0.0):
-    c = [[(0, 0, 0, 0)] * width for _ in range(H)]
+def cell(width, field=None, field_opacity=0.0, scale=1):
+    c = [[(0, 0, 0, 0)] * scaled(width, scale) for _ in range(scaled(H, scale))]
     if field:
-        paint(c, rect(1, 1, width - 1, H - 1), field, field_opacity)
+        paint(c, rect(1, 1, width - 1, H - 1), field, field_opacity, scale)
     return c
 
 
@@ -87,72 +91,86 @@ STATES = [  # field colour, field opacity, glyph opacity
 ]
 
 
-def classic_piece(name, state, width):
+def classic_piece(name, state, width, scale=1):
     field, field_opacity, opacity = STATES[state]
     if name == "close" and state in (1, 2):
         field, field_opacity = (RED, 0.9) if state == 1 else (DARK_RED, 0.95)
-    c = cell(width, field, field_opacity)
+    c = cell(width, field, field_opacity, scale)
+
+    def draw(inside, colour, opacity_=1.0):
+        paint(c, inside, colour, opacity_, scale)
+
     if name in ("shirt", "skin"):
-        paint(c, glyph("shirt", width), LIGHT_BLUE, opacity)
+        draw(glyph("shirt", width), LIGHT_BLUE, opacity)
         if name == "skin":
-            paint(c, lambda x, y: abs(y - (H / 2 + 5)) < 1 and abs(x - width / 2) < 4.5, GREEN, opacity)
-            paint(c, lambda x, y: abs(x - width / 2) < 0.8 and H / 2 - 3 < y < H / 2 + 5, GREEN, opacity)
+            draw(lambda x, y: abs(y - (H / 2 + 5)) < 1 and abs(x - width / 2) < 4.5, GREEN, opacity)
+            draw(lambda x, y: abs(x - width / 2) < 0.8 and H / 2 - 3 < y < H / 2 + 5, GREEN, opacity)
     elif name == "outline":
-        paint(c, glyph("outline", width), WHITE, 0.5)
+        draw(glyph("outline", width), WHITE, 0.5)
     else:
-        paint(c, glyph(name, width), WHITE, opacity)
+        draw(glyph(name, width), WHITE, opacity)
     return c
 
 
-def flat_piece(name, state, width):
+def flat_piece(name, state, width, scale=1):
     field, field_opacity = [(None, 0.0), (LIGHT_BLUE, 0.85), (BLUE, 0.9)][state]
     if name == "close" and state:
         field, field_opacity = ((240, 90, 40), 0.95) if state == 1 else (DARK_RED, 0.95)
-    c = cell(width, field, field_opacity)
+    c = cell(width, field, field_opacity, scale)
+
+    def draw(inside, colour, opacity_=1.0):
+        paint(c, inside, colour, opacity_, scale)
+
     colour = (60, 60, 60) if state == 0 else WHITE
     if name == "maximise":
-        paint(c, frame(width / 2 - 6, 5, width / 2 + 6, 15, 1.2), colour)
-        paint(c, rect(width / 2 - 6, 5, width / 2 + 6, 7), colour)
+        draw(frame(width / 2 - 6, 5, width / 2 + 6, 15, 1.2), colour)
+        draw(rect(width / 2 - 6, 5, width / 2 + 6, 7), colour)
     elif name == "menu":
-        paint(c, frame(width / 2 - 6, 4, width / 2 + 6, 16, 1.2), colour)
-        paint(c, triangle(width / 2, 8.5, 3.5), colour)
+        draw(frame(width / 2 - 6, 4, width / 2 + 6, 16, 1.2), colour)
+        draw(triangle(width / 2, 8.5, 3.5), colour)
     elif name == "skin":
-        paint(c, glyph("shirt", width), colour)
+        draw(glyph("shirt", width), colour)
     else:
-        paint(c, glyph(name, width), colour)
+        draw(glyph(name, width), colour)
     return c
 
 
 def strip(pieces, key):
-    rows = [[] for _ in range(H)]
+    rows = [[] for _ in range(len(pieces[0]))]
     for index, piece in enumerate(pieces):
-        for y in range(H):
+        for y in range(len(rows)):
             if index:
                 rows[y].append(key)
             rows[y].extend(piece[y])
     return rows
 
 
-def classic():
+def classic(scale=1):
     names = ["shirt"] * 4 + ["outline"] + ["skin"] * 4 + ["outline"]
-    pieces = [classic_piece(n, i if n != "outline" else 0, 28) for i, n in
+    pieces = [classic_piece(n, i if n != "outline" else 0, 28, scale) for i, n in
               zip([0, 1, 2, 3, 0, 0, 1, 2, 3, 0], names)]
     for name in ("menu", "minimise", "maximise", "restore"):
-        pieces += [classic_piece(name, state, 28) for state in range(4)]
-    pieces += [classic_piece("close", state, 42) for state in range(4)]
+        pieces += [classic_piece(name, state, 28, scale) for state in range(4)]
+    pieces += [classic_piece("close", state, 42, scale) for state in range(4)]
     return strip(pieces, (127, 0, 127, 255))
 
 
-def flat():
-    pieces = [flat_piece("close", state, 39) for state in range(3)]
+def flat(scale=1):
+    pieces = [flat_piece("close", state, 39, scale) for state in range(3)]
     for name in ("maximise", "restore", "minimise", "menu", "skin"):
-        pieces += [flat_piece(name, state, 28) for state in range(3)]
+        pieces += [flat_piece(name, state, 28, scale) for state in range(3)]
     return strip(pieces, (255, 0, 255, 255))
+
+
+def strip_width(scale, pieces):
+    """Pieces as (count, width): their scaled widths plus one separator between two."""
+    return sum(count * scaled(width, scale) for count, width in pieces) + sum(count for count, _ in pieces) - 1
 
 
 if __name__ == "__main__":
     out = sys.argv[1]
-    for name, rows, width in (("caption_buttons.png", classic(), 925), ("caption_buttons_flat.png", flat(), 554)):
-        assert len(rows[0]) == width and len(rows) == H, (name, len(rows[0]))
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(png(rows))
+    for name, draw, pieces in (("caption_buttons.png", classic, [(26, 28), (4, 42)]),
+                               ("caption_buttons_flat.png", flat, [(3, 39), (15, 28)])):
+        assert strip_width(1, pieces) == len(draw()[0])
+        write_variants(os.path.join(out, name), draw,
+                       (lambda scale, pieces=pieces: strip_width(scale, pieces), lambda scale: scaled(H, scale)))

@@ -3,13 +3,15 @@
 
 Each is semi-transparent white on transparency, swept across the filled part of a bar:
 1 (90 x 24) a soft vertical band, 2 (161 x 28) a slanted band with a bright core,
-3 (126 x 23) two thin slanted streaks. Run:  make_glints.py OUTPUT_FOLDER
+3 (126 x 23) two thin slanted streaks. Each is also drawn at 1.5 and 2 times the size
+(glintN@150.png, glintN@200.png), sampled from the same bands on the finer grid.
+Run:  make_glints.py OUTPUT_FOLDER
 """
 import math
 import os
 import sys
 
-from make_check_marks import png  # the same RGBA PNG writer
+from make_check_marks import scaled, write_variants  # the same sizes and PNG writers
 
 WHITE = (255, 255, 255)
 
@@ -21,9 +23,10 @@ def bell(distance, half_width):
     return 0.5 + 0.5 * math.cos(math.pi * distance / half_width)
 
 
-def picture(width, height, alpha_at):
-    return [[WHITE + (max(0, min(255, round(alpha_at(x + 0.5, y + 0.5)))),) for x in range(width)]
-            for y in range(height)]
+def picture(width, height, alpha_at, scale=1):
+    """The picture on a grid of `scale` pixels per 96-DPI pixel, each sampled at its centre."""
+    return [[WHITE + (max(0, min(255, round(alpha_at((x + 0.5) / scale, (y + 0.5) / scale)))),)
+             for x in range(scaled(width, scale))] for y in range(scaled(height, scale))]
 
 
 def soft_band(x, y, width=90, height=24):
@@ -46,6 +49,6 @@ GLINTS = {"glint1.png": (90, 24, soft_band), "glint2.png": (161, 28, slanted_ban
 
 if __name__ == "__main__":
     for name, (width, height, alpha_at) in GLINTS.items():
-        rows = picture(width, height, alpha_at)
-        with open(os.path.join(sys.argv[1], name), "wb") as out:
-            out.write(png(rows))
+        write_variants(os.path.join(sys.argv[1], name),
+                       lambda scale, width=width, height=height, alpha_at=alpha_at:
+                       picture(width, height, alpha_at, scale), (width, height))

@@ -11,13 +11,17 @@
   msgbox_icons.png  191 x 57 four 47 x 57 icon cells (question, information, exclamation, clock),
                     separated by magenta columns
 
+Every picture is also drawn at 1.5 and 2 times the size (NAME@150.png, NAME@200.png): shapes
+are given in 96-DPI pixels and sampled on the finer grid. A nine-slice picture keeps one-pixel
+guides, placed so that its corners are the 96-DPI corners times the scale (rounded).
+
 Run:  make_page_pictures.py OUTPUT_FOLDER
 """
 import math
 import os
 import sys
 
-from make_check_marks import png, over, SAMPLES
+from make_check_marks import SAMPLES, over, scaled, write_variants
 
 MAGENTA = (255, 0, 255, 255)
 DARK_KEY = (127, 0, 127, 255)
@@ -25,16 +29,21 @@ CLEAR = (0, 0, 0, 0)
 
 
 class Canvas:
-    def __init__(self, width, height, fill=CLEAR):
-        self.width, self.height = width, height
-        self.rows = [[fill] * width for _ in range(height)]
+    """Pixels for a display of `scale` times 96 DPI; shapes are given in 96-DPI pixels."""
+
+    def __init__(self, width, height, fill=CLEAR, scale=1):
+        self.scale = scale
+        self.width, self.height = scaled(width, scale), scaled(height, scale)
+        self.rows = [[fill] * self.width for _ in range(self.height)]
 
     def paint(self, inside, colour, alpha=1.0, area=None):
-        """Blends `colour` over every pixel by the share of its samples for which inside(x, y)."""
+        """Blends `colour` over every pixel by the share of its samples for which inside(x, y).
+        `area` limits the pixels touched, in the canvas's own pixels."""
         x0, y0, x1, y1 = area or (0, 0, self.width, self.height)
+        s = self.scale
         for y in range(max(0, y0), min(self.height, y1)):
             for x in range(max(0, x0), min(self.width, x1)):
-                hits = sum(inside(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES)
+                hits = sum(inside((x + (sx + 0.5) / SAMPLES) / s, (y + (sy + 0.5) / SAMPLES) / s)
                            for sy in range(SAMPLES) for sx in range(SAMPLES))
                 if hits:
                     self.rows[y][x] = over(self.rows[y][x], colour, alpha * hits / SAMPLES ** 2)
@@ -86,8 +95,22 @@ def mix(a, b, t):
     return tuple(round(p + (q - p) * t) for p, q in zip(a, b))
 
 
-def logo():
-    c = Canvas(68, 78)
+def guides(length, first, second, scale):
+    """Guide positions on a picture of `length` 96-DPI pixels scaled by `scale`: the pieces
+    before `first` and after `second` grow by the scale, the guides stay single pixels."""
+    if scale == 1:
+        return first, second
+    total = scaled(length, scale)
+    return scaled(first - 1, scale) + 1, total - 1 - scaled(length - second - 1, scale)
+
+
+def unit_row(y, scale):
+    """The 96-DPI row a pixel row of a scaled picture falls in."""
+    return int(y / scale) if scale != 1 else y
+
+
+def logo(scale=1):
+    c = Canvas(68, 78, scale=scale)
     c.paint(lambda x, y: ((x - 34) / 26) ** 2 + ((y - 72) / 4.5) ** 2 <= 1, (0, 40, 90), 0.35)
     c.paint(rounded_rect(4, 2, 64, 66, 16), (255, 255, 255))
     c.paint(ring(34, 34, 25, 22), (30, 136, 229))
@@ -98,42 +121,45 @@ def logo():
     return c
 
 
-def box_skin():
+def box_skin(scale=1):
     width, height, band = 295, 130, 25
-    c = Canvas(width, height)
+    c = Canvas(width, height, scale=scale)
     top, bottom = (214, 233, 252), (240, 247, 255)
-    for y in range(height):
-        colour = mix(top, bottom, y / (band - 1)) if y < band else (255, 255, 255)
-        if y == band:
+    for y in range(c.height):
+        row = unit_row(y, scale)
+        shade = y / (band - 1) if scale == 1 else min(1.0, ((y + 0.5) / scale - 0.5) / (band - 1))
+        colour = mix(top, bottom, shade) if row < band else (255, 255, 255)
+        if row == band:
             colour = (196, 218, 240)  # a hairline under the caption band
-        for x in range(width):
+        for x in range(c.width):
             c.set(x, y, colour + (255,))
     # Guides: the middle columns and the body rows stretch; the caption band stays whole.
-    for x in (40, 254):
+    for x in guides(width, 40, 254, scale):
         c.set(x, 1, MAGENTA)
-    for y in (40, 95):
+    for y in guides(height, 40, 95, scale):
         c.set(1, y, MAGENTA)
     return c
 
 
-def button_cell(face_top, face_bottom, border):
-    c = Canvas(13, 24)
-    for y in range(24):
-        t = 0 if y <= 10 else 1 if y >= 13 else (y - 10) / 3
+def button_cell(face_top, face_bottom, border, scale=1):
+    c = Canvas(13, 24, scale=scale)
+    for y in range(c.height):
+        row = y if scale == 1 else (y + 0.5) / scale - 0.5
+        t = 0 if row <= 10 else 1 if row >= 13 else (row - 10) / 3
         colour = mix(face_top, face_bottom, t)
-        c.paint(rounded_rect(0.5, 0.5, 12.5, 23.5, 3), colour, area=(0, y, 13, y + 1))
+        c.paint(rounded_rect(0.5, 0.5, 12.5, 23.5, 3), colour, area=(0, y, c.width, y + 1))
     edge = rounded_rect(0, 0, 13, 24, 3.5)
     inner = rounded_rect(1, 1, 12, 23, 2.5)
     c.paint(lambda x, y: edge(x, y) and not inner(x, y), border)
-    c.set(5, 1, MAGENTA)
-    c.set(7, 1, MAGENTA)
-    c.set(1, 10, MAGENTA)
-    c.set(1, 13, MAGENTA)
+    for x in guides(13, 5, 7, scale):
+        c.set(x, 1, MAGENTA)
+    for y in guides(24, 10, 13, scale):
+        c.set(1, y, MAGENTA)
     return c
 
 
-def close_cell(back, cross, back_alpha):
-    c = Canvas(48, 22)
+def close_cell(back, cross, back_alpha, scale=1):
+    c = Canvas(48, 22, scale=scale)
     if back_alpha:
         c.paint(rounded_rect(1, 1, 47, 21, 4), back, back_alpha)
     c.paint(segment(19, 6, 29, 16, 1.8), cross)
@@ -141,8 +167,8 @@ def close_cell(back, cross, back_alpha):
     return c
 
 
-def icon_cell(kind):
-    c = Canvas(47, 57)
+def icon_cell(kind, scale=1):
+    c = Canvas(47, 57, scale=scale)
     cx, cy, r = 23.5, 28.5, 19
     if kind == "exclamation":
         c.paint(polygon([(cx, 9), (cx + 21, 46), (cx - 21, 46)]), (245, 180, 0))
@@ -182,17 +208,20 @@ def strip(cells, key):
 
 
 def pictures():
+    """Each picture as a function of the scale, with its 96-DPI cell size and cell count."""
     return {
-        "logo.png": logo().rows,
-        "msgbox_skin.png": box_skin().rows,
-        "msgbox_button.png": strip([button_cell((252, 252, 252), (232, 236, 240), (160, 166, 174)),
-                                    button_cell((240, 248, 255), (214, 234, 252), (30, 136, 229)),
-                                    button_cell((205, 226, 247), (186, 212, 240), (21, 101, 192))], DARK_KEY),
-        "msgbox_close.png": strip([close_cell((0, 0, 0), (90, 90, 90), 0),
-                                   close_cell((232, 17, 35), (255, 255, 255), 1.0),
-                                   close_cell((160, 10, 20), (255, 255, 255), 1.0)], DARK_KEY),
-        "msgbox_icons.png": strip([icon_cell(kind) for kind in ("question", "information", "exclamation", "clock")],
-                                  MAGENTA),
+        "logo.png": (lambda s: logo(s).rows, (68, 78), 1),
+        "msgbox_skin.png": (lambda s: box_skin(s).rows, (295, 130), 1),
+        "msgbox_button.png": (lambda s: strip([
+            button_cell((252, 252, 252), (232, 236, 240), (160, 166, 174), s),
+            button_cell((240, 248, 255), (214, 234, 252), (30, 136, 229), s),
+            button_cell((205, 226, 247), (186, 212, 240), (21, 101, 192), s)], DARK_KEY), (13, 24), 3),
+        "msgbox_close.png": (lambda s: strip([
+            close_cell((0, 0, 0), (90, 90, 90), 0, s),
+            close_cell((232, 17, 35), (255, 255, 255), 1.0, s),
+            close_cell((160, 10, 20), (255, 255, 255), 1.0, s)], DARK_KEY), (48, 22), 3),
+        "msgbox_icons.png": (lambda s: strip([icon_cell(kind, s) for kind in (
+            "question", "information", "exclamation", "clock")], MAGENTA), (47, 57), 4),
     }
 
 
@@ -200,7 +229,8 @@ SIZES = {"logo.png": (68, 78), "msgbox_skin.png": (295, 130), "msgbox_button.png
          "msgbox_close.png": (146, 22), "msgbox_icons.png": (191, 57)}
 
 if __name__ == "__main__":
-    for name, rows in pictures().items():
-        assert (len(rows[0]), len(rows)) == SIZES[name], name
-        with open(os.path.join(sys.argv[1], name), "wb") as out:
-            out.write(png(rows))
+    for name, (draw, (width, height), cells) in pictures().items():
+        assert cells * width + cells - 1 == SIZES[name][0], name
+        write_variants(os.path.join(sys.argv[1], name), draw,
+                       (lambda s, width=width, cells=cells: cells * scaled(width, s) + cells - 1,
+                        lambda s, height=height: scaled(height, s)))

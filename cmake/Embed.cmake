@@ -37,3 +37,14 @@ SYMBOL(${symbol}_end):
   set_source_files_properties(${file} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${asm} ${file})
 endfunction()
+
+#   quillon_embed_picture(TARGET SYMBOL FILE)
+# embeds a built-in picture FILE (NAME.png) under SYMBOL, and its drawings for 1.5 and 2
+# times 96 DPI (NAME@150.png, NAME@200.png, beside it) under SYMBOL_150 and SYMBOL_200.
+function(quillon_embed_picture target symbol file)
+  quillon_embed_file(${target} ${symbol} ${file})
+  string(REGEX REPLACE "\\.png$" "" stem ${file})
+  foreach(percent 150 200)
+    quillon_embed_file(${target} ${symbol}_${percent} ${stem}@${percent}.png)
+  endforeach()
+endfunction()

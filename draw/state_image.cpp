@@ -5,6 +5,7 @@
 #include "draw/brush.h"
 #include "draw/graphics.h"
 #include "draw/image.h"
+#include "draw/picture_set.h"
 
 namespace {
 
@@ -76,11 +77,13 @@ SizeF SizeOf(const RectF& piece) {
 
 bool HasArea(const RectF& area) { return area.width > 0 && area.height > 0; }
 
-void DrawTiled(Graphics& graphics, Bitmap& piece, const RectF& area) {
+void DrawTiled(Graphics& graphics, Bitmap& piece, const RectF& area, float picture_scale = 1.0f) {
   TextureBrush brush;
   if (!brush.CreateTexture(piece, Gdiplus::WrapModeTile)) return;
   // Tiles start at the area's own corner, not at the surface origin.
   brush.TranslateTextureTransform(area.x, area.y, kPrepend);
+  // A picture drawn for a larger display tiles at its own pixels on that display.
+  if (picture_scale != 1.0f) brush.ScaleTextureTransform(1.0f / picture_scale, 1.0f / picture_scale, kPrepend);
   graphics.FillRectangleRect(brush, area);
 }
 
@@ -134,7 +137,13 @@ SizeI StateImage::SliceImage(const ByteSet& picture, StateSlice& slice) {
   return {W, H};
 }
 
+SizeI StateImage::Units(SizeI pixels) const {
+  if (picture_scale_ == 1.0f) return pixels;
+  return {UnitsOf(pixels.width, picture_scale_), UnitsOf(pixels.height, picture_scale_)};
+}
+
 bool StateImage::DrawSlice(Graphics& graphics, const StateSlice& slice) const {
+  if (picture_scale_ != 1.0f) return DrawScaledSlice(graphics, slice);
   Bitmap picture;
   if (slice.picture.empty() || !picture.CreateBitmapFromStream(slice.picture)) return false;
   float L = static_cast<float>(bounds_.x), T = static_cast<float>(bounds_.y);
@@ -177,6 +186,54 @@ bool StateImage::DrawSlice(Graphics& graphics, const StateSlice& slice) const {
   return drawn;
 }
 
+bool StateImage::DrawScaledSlice(Graphics& graphics, const StateSlice& slice) const {
+  Bitmap picture;
+  if (slice.picture.empty() || !picture.CreateBitmapFromStream(slice.picture)) return false;
+  const float s = picture_scale_;
+  float L = static_cast<float>(bounds_.x), T = static_cast<float>(bounds_.y);
+  float Wd = static_cast<float>(bounds_.width), Hd = static_cast<float>(bounds_.height);
+  float pw = static_cast<float>(picture.GetImageWidth()), ph = static_cast<float>(picture.GetImageHeight());
+  if (slice.whole)
+    return DrawPictureRect(graphics, picture, RectF{L, T, static_cast<float>(UnitsOf(picture.GetImageWidth(), s)),
+                                                    static_cast<float>(UnitsOf(picture.GetImageHeight(), s))},
+                           RectF{0, 0, pw, ph}, s);
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+  using P = StateSlice::Piece;
+  // Piece sizes in units.
+  auto size = [&](P piece) {
+    SizeF pixels = SizeOf(slice.pieces[piece]);
+    return SizeF{pixels.width / s, pixels.height / s};
+  };
+  SizeF s1 = size(P::kTopLeft), s2 = size(P::kBottomLeft), s3 = size(P::kTopRight), s4 = size(P::kBottomRight);
+  const RectF areas[9] = {
+      {L, T, s1.width, s1.height},
+      {L, T + Hd - s2.height, s2.width, s2.height},
+      {L + Wd - s3.width, T, s3.width, s3.height},
+      {L + Wd - s4.width, T + Hd - s4.height, s4.width, s4.height},
+      {L, T + s1.height, size(P::kLeftEdge).width, Hd - s1.height - s2.height},
+      {L + s1.width, T, Wd - s1.width - s3.width, size(P::kTopEdge).height},
+      {L + Wd - size(P::kRightEdge).width, T + s3.height, size(P::kRightEdge).width, Hd - s3.height - s4.height},
+      {L + s1.width, T + Hd - size(P::kBottomEdge).height, Wd - s2.width - s4.width, size(P::kBottomEdge).height},
+      {L + s1.width, T + s1.height, Wd - s1.width - s3.width, Hd - s1.height - s2.height},
+  };
+  bool drawn = true;
+  for (int k = 0; k < 9; ++k) {
+    const RectF& source = slice.pieces[k];
+    if (!StateSlice::Exists(source) || !HasArea(areas[k])) continue;
+    if (k <= P::kBottomRight) {
+      drawn &= DrawPictureRect(graphics, picture, areas[k], source, s);
+      continue;
+    }
+    Bitmap piece;
+    if (!picture.CloneBitmapArea(source, kPixelFormat32bppArgb, piece)) {
+      drawn = false;
+      continue;
+    }
+    DrawTiled(graphics, piece, areas[k], s);
+  }
+  return drawn;
+}
+
 void StateImage::Clear() {
   loaded_ = false;
   corner_size_ = 0;
@@ -184,4 +241,5 @@ void StateImage::Clear() {
   slices_ = {};
   bounds_ = {};
   sizes_ = {};
+  picture_scale_ = 1.0f;
 }

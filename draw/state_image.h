@@ -43,10 +43,17 @@ class StateImage {
             const std::optional<ByteSet>& disabled = std::nullopt,
             std::optional<int> corner_size = std::nullopt, std::optional<int> border_width = std::nullopt);
 
-  SizeI GetNormalSize() const { return sizes_[kNormal]; }
-  SizeI GetHoverSize() const { return sizes_[kHover]; }
-  SizeI GetPressedSize() const { return sizes_[kPressed]; }
-  SizeI GetDisabledSize() const { return sizes_[kDisabled]; }
+  // Sizes in units: the pictures' pixels divided by the picture scale.
+  SizeI GetNormalSize() const { return Units(sizes_[kNormal]); }
+  SizeI GetHoverSize() const { return Units(sizes_[kHover]); }
+  SizeI GetPressedSize() const { return Units(sizes_[kPressed]); }
+  SizeI GetDisabledSize() const { return Units(sizes_[kDisabled]); }
+  // The display scale the pictures were drawn for (1 for 96 DPI; set after Load). The
+  // bounds are in 96-DPI units: corners are drawn at their size divided by this scale, so
+  // on a graphics scaled to the display they keep the picture's own pixels, and the edges
+  // and centre are tiled at the same scale.
+  void SetPictureScale(float scale) { picture_scale_ = scale > 0.0f ? scale : 1.0f; }
+  float GetPictureScale() const { return picture_scale_; }
   bool IsLoaded() const { return loaded_; }
   // Shape of the element's interior: inset by the border, corners of this size.
   int GetBorderWidth() const { return border_width_; }
@@ -73,10 +80,14 @@ class StateImage {
  private:
   enum State { kNormal, kHover, kPressed, kDisabled };
 
+  SizeI Units(SizeI pixels) const;
+  bool DrawScaledSlice(Graphics& graphics, const StateSlice& slice) const;
+
   bool loaded_ = false;
   int corner_size_ = kDefaultCornerSize;
   int border_width_ = kDefaultBorderWidth;
   std::array<StateSlice, 4> slices_{};
   Rect bounds_{};
   std::array<SizeI, 4> sizes_{};
+  float picture_scale_ = 1.0f;
 };

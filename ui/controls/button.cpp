@@ -6,6 +6,7 @@
 #include "draw/font.h"
 #include "draw/image.h"
 #include "draw/pen.h"
+#include "draw/picture_set.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/window/accessibility.h"
@@ -198,6 +199,17 @@ void DrawFourStateFace(Graphics& graphics, int w, int h, const ButtonFace& face)
   int state = face.disabled ? 3 : face.pressed ? 2 : face.hot ? 1 : 0;
   Picture picture;
   if (!LoadPicture(face.state_pictures[state], picture) && !LoadPicture(face.state_pictures[0], picture)) return;
+  if (face.picture_scale != 1.0f) {
+    // Drawn for a larger display: its size in units is the 96-DPI picture's.
+    Picture units;
+    units.width = UnitsOf(picture.width, face.picture_scale);
+    units.height = UnitsOf(picture.height, face.picture_scale);
+    SIZE size = LimitedSize(units, w, h);
+    DrawPictureRect(graphics, picture.image, RectF{0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)},
+                    RectF{0, 0, static_cast<float>(picture.width), static_cast<float>(picture.height)},
+                    face.picture_scale);
+    return;
+  }
   SIZE size = LimitedSize(picture, w, h);
   graphics.DrawImageRectI(picture.image, 0, 0, size.cx, size.cy);
 }
@@ -288,8 +300,11 @@ int Button::CreateImage(HWND host, const Options& options) {
 int Button::CreateFourState(HWND host, const Options& options) {
   if (IsCreated()) return GetIndex();
   SetStateImages(options.normal, options.hot, options.pressed, options.disabled);
+  picture_scale_ = options.picture_scale;
   Picture normal;
   LoadPicture(&state_pictures_[0], normal);
+  normal.width = UnitsOf(normal.width, picture_scale_);  // the size in units
+  normal.height = UnitsOf(normal.height, picture_scale_);
   return CreateWith(host, ButtonStyle::kFourState, options, options.width.value_or(normal.width),
                     options.height.value_or(normal.height));
 }
@@ -301,6 +316,7 @@ void Button::OnDestroyed() {
   tint_ = hover_tint_ = 0xFFFFFF;
   picture_.clear();
   for (ByteSet& picture : state_pictures_) picture.clear();
+  picture_scale_ = 1.0f;
   hot_ = pressed_ = false;
   tip_.clear();
   tooltip_.DestroyTip();
@@ -310,6 +326,7 @@ int Button::SetStateImages(const ByteSet& normal, const ByteSet& hot, const Byte
   if (IsCreated() && style_ != ButtonStyle::kFourState) return 0;
   const ByteSet* pictures[] = {&normal, &hot, &pressed, &disabled};
   for (int state = 0; state < 4; ++state) state_pictures_[state] = *pictures[state];
+  picture_scale_ = 1.0f;  // a caller's pictures are 96-DPI pictures
   if (IsCreated()) Redraw();
   return 1;
 }
@@ -330,6 +347,7 @@ ButtonFace Button::Face(bool hot, bool pressed) const {
   face.picture_above = picture_above_;
   face.highlight = highlight_;
   for (int state = 0; state < 4; ++state) face.state_pictures[state] = &state_pictures_[state];
+  face.picture_scale = picture_scale_;
   face.skin = &Skin();
   face.disabled = GetDisabledFlag() != 0;
   face.hot = hot && !face.disabled;

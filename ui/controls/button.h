@@ -26,6 +26,7 @@ struct ButtonFace {
   bool picture_above = false;
   bool highlight = true;
   const ByteSet* state_pictures[4] = {};  // four-state look: normal, hot, pressed, disabled
+  float picture_scale = 1.0f;             // the state pictures were drawn for this display scale
   const StateImage* skin = nullptr;       // drawn instead of the vector faces when loaded
   bool hot = false, pressed = false, disabled = false;
   Text text;
@@ -55,6 +56,7 @@ class Button : public Control {
     bool highlight = true;
     bool framed = false;
     ByteSet normal, hot, pressed, disabled;  // four-state look; missing ones are the normal one
+    float picture_scale = 1.0f;  // the display scale the four pictures were drawn for
   };
 
   int CreateFlat(HWND host, const Options& options);
@@ -99,6 +101,7 @@ class Button : public Control {
   bool picture_above_ = false;
   bool highlight_ = true;
   ByteSet state_pictures_[4];
+  float picture_scale_ = 1.0f;
   bool hot_ = false, pressed_ = false;
   Tooltip tooltip_;
   Text tip_;

@@ -8,26 +8,22 @@
 #include <memory>
 
 #include "ui/controls/button.h"
+#include "draw/picture_set.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/display_scale.h"
 
-extern "C" {
-extern const std::uint8_t CaptionButtonsPng[];
-extern const std::uint8_t CaptionButtonsPng_end[];
-extern const std::uint8_t CaptionButtonsFlatPng[];
-extern const std::uint8_t CaptionButtonsFlatPng_end[];
-}
+QUILLON_DECLARE_PICTURE(CaptionButtonsPng);
+QUILLON_DECLARE_PICTURE(CaptionButtonsFlatPng);
 
 namespace {
 
 int PointX(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
 int PointY(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
 
-ByteSet Bytes(const std::uint8_t* begin, const std::uint8_t* end) { return ByteSet(begin, end); }
-
 // The built-in strips (our own artwork, assets/make_caption_strips.py) and their keys.
 constexpr COLORREF kClassicKey = 0x7F007F;
 constexpr COLORREF kFlatKey = 0xFF00FF;
+
 
 struct ButtonPieces {
   int bit;
@@ -55,6 +51,12 @@ int StripWidth(int buttons, int style) {
 
 }  // namespace
 
+const PictureSet& CaptionStripPictures(int style) {
+  static const PictureSet classic = QUILLON_PICTURE_SET(CaptionButtonsPng);
+  static const PictureSet flat = QUILLON_PICTURE_SET(CaptionButtonsFlatPng);
+  return style == 0 ? classic : flat;
+}
+
 void UseCaptionBars() {
   SetCaptionStripMaker([](HWND host, const CaptionStripRequest& request) -> std::unique_ptr<UiElement> {
     auto bar = std::make_unique<CaptionBar>();
@@ -71,8 +73,7 @@ int CaptionBar::Build(HWND host, const CaptionStripRequest& request) {
   int width = StripWidth(request.buttons, request.style);
   if (width == 0 || !ElementsOf(host)) return 0;
   SkinAtlas atlas;
-  if (request.style == 0) atlas.Load(Bytes(CaptionButtonsPng, CaptionButtonsPng_end), kClassicKey);
-  else atlas.Load(Bytes(CaptionButtonsFlatPng, CaptionButtonsFlatPng_end), kFlatKey);
+  atlas.Load(CaptionStripPictures(request.style).Base()->Copy(), request.style == 0 ? kClassicKey : kFlatKey);
   RECT client = {};
   GetClientRect(host, &client);
   client.right = SizeToUnits(client.right, ScaleOf(host));  // laid out in units
@@ -83,6 +84,7 @@ int CaptionBar::Build(HWND host, const CaptionStripRequest& request) {
   options.height = 21;
   if (!CreateBar(host, atlas, options)) return 0;
   style_ = request.style;
+  pictures_ = &CaptionStripPictures(request.style);
   right_gap_ = client.right - (options.x + width);
   for (const ButtonPieces& pieces : kButtons) {
     if (!(request.buttons & pieces.bit)) continue;
@@ -229,14 +231,26 @@ void CaptionBar::LayoutButtons() {
   }
 }
 
-Buffer CaptionBar::RenderButton(int button, bool hot, bool pressed) const {
+const SkinAtlas& CaptionBar::AtlasFor(float scale, float& picture_scale) const {
+  picture_scale = 1.0f;
+  const PictureVariant* variant = pictures_ ? pictures_->Pick(scale) : nullptr;
+  if (!variant || variant->scale == 1.0f) return atlas_;
+  if (scaled_atlas_scale_ != variant->scale) {
+    scaled_atlas_.Load(variant->Copy(), atlas_.KeyColour());
+    scaled_atlas_scale_ = variant->scale;
+  }
+  picture_scale = variant->scale;
+  return scaled_atlas_;
+}
+
+void CaptionBar::DrawButtonFaceOn(Graphics& graphics, int button, bool hot, bool pressed) const {
   const ButtonRecord* record = Button(button);
+  if (!record) return;
   RECT rect = ButtonRect(button);
-  Buffer face = Buffer::ForUnits(rect.right - rect.left, rect.bottom - rect.top, ScaleOf(GetHostWindow()));
-  if (!record || !face) return face;
-  ByteSet pictures[4] = {atlas_.GetPiece(record->normal), atlas_.GetPiece(record->hover),
-                         atlas_.GetPiece(record->pressed), atlas_.GetPiece(record->disabled)};
   ButtonFace look;
+  const SkinAtlas& atlas = AtlasFor(ScaleOf(GetHostWindow()), look.picture_scale);
+  ByteSet pictures[4] = {atlas.GetPiece(record->normal), atlas.GetPiece(record->hover),
+                         atlas.GetPiece(record->pressed), atlas.GetPiece(record->disabled)};
   look.style = ButtonStyle::kFourState;
   for (int state = 0; state < 4; ++state) look.state_pictures[state] = &pictures[state];
   look.disabled = GetDisabledFlag() != 0;
@@ -244,8 +258,16 @@ Buffer CaptionBar::RenderButton(int button, bool hot, bool pressed) const {
   look.pressed = pressed && !look.disabled;
   look.text = record->extra_text;
   look.font = GetFont();
+  DrawButtonFace(graphics, rect.right - rect.left, rect.bottom - rect.top, look);
+}
+
+Buffer CaptionBar::RenderButton(int button, bool hot, bool pressed) const {
+  const ButtonRecord* record = Button(button);
+  RECT rect = ButtonRect(button);
+  Buffer face = Buffer::ForUnits(rect.right - rect.left, rect.bottom - rect.top, ScaleOf(GetHostWindow()));
+  if (!record || !face) return face;
   BufferCanvas canvas(face);
-  if (canvas.ready()) DrawButtonFace(canvas.graphics(), face.UnitWidth(), face.UnitHeight(), look);
+  if (canvas.ready()) DrawButtonFaceOn(canvas.graphics(), button, hot, pressed);
   return face;
 }
 
@@ -289,6 +311,9 @@ int CaptionBar::ButtonAt(int x, int y) const {
 void CaptionBar::ClearButtons() {
   if (IsWindow(tooltip_.GetTipWindow())) SendMessageA(tooltip_.GetTipWindow(), TTM_POP, 0, 0);
   atlas_.Clear();
+  pictures_ = nullptr;
+  scaled_atlas_.Clear();
+  scaled_atlas_scale_ = 0.0f;
   buttons_.clear();
   rects_.clear();
   hot_ = previous_hot_ = pressed_ = 0;

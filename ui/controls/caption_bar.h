@@ -14,6 +14,8 @@
 #include "ui/core/caption_strip.h"
 #include "ui/window/skin_atlas.h"
 
+class PictureSet;
+
 class CaptionBar : public Control {
  public:
   struct ButtonRecord {
@@ -67,6 +69,9 @@ class CaptionBar : public Control {
   // Draws one button's face: with fade it fades in over the button, else it is copied into
   // the bar's buffer and, with present, shown.
   void DrawButton(int button, bool present, bool fade, bool hot, bool pressed);
+  // Draws one button's face over (0, 0) on `graphics`, in 96-DPI units. A bar built from a
+  // built-in strip takes the pieces of the strip drawn for its window's scale.
+  void DrawButtonFaceOn(Graphics& graphics, int button, bool hot, bool pressed) const;
   // The button under (x, y) in the bar's coordinates (edges included), not hidden; or 0.
   int ButtonAt(int x, int y) const;
   void ClearButtons();
@@ -101,7 +106,14 @@ class CaptionBar : public Control {
   void ShowTipFor(int button);
   void KeepRightEdge(int host_width);
 
+  // The atlas the button pieces come from on a display of `scale`, and the scale it was
+  // drawn for.
+  const SkinAtlas& AtlasFor(float scale, float& picture_scale) const;
+
   SkinAtlas atlas_;
+  const PictureSet* pictures_ = nullptr;  // the built-in strip's drawings, when built from one
+  mutable SkinAtlas scaled_atlas_;        // cut from one of them on the first larger display
+  mutable float scaled_atlas_scale_ = 0.0f;
   std::vector<ButtonRecord> buttons_;
   std::vector<RECT> rects_;
   int hot_ = 0, previous_hot_ = 0, pressed_ = 0;
@@ -113,6 +125,10 @@ class CaptionBar : public Control {
   int right_gap_ = -1;       // distance of the bar's right edge to the host's, -1 = not anchored
   int style_ = 0;
 };
+
+// The built-in caption-button strips (style 0 classic, else flat) as drawn for 1x, 1.5x
+// and 2x; cut by 0x7F007F (classic) or 0xFF00FF (flat) columns.
+const PictureSet& CaptionStripPictures(int style);
 
 // Lets skinned windows build their caption buttons from this class. Call once at start-up
 // in a program whose windows have caption buttons.

@@ -7,6 +7,7 @@
 #include "draw/image.h"
 #include "draw/path.h"
 #include "draw/pen.h"
+#include "ui/controls/check_pieces.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/window/accessibility.h"
@@ -52,7 +53,8 @@ constexpr int kBoxPieceWidth = 21;
 enum AtlasPiece { kLargeMark = 1, kHotBox = 2, kMark = 3, kSmallMark = 4, kNormalBox = 5, kDisabledBox = 6 };
 
 // Draws an atlas piece with its top-left corner at (x, centred vertically in h), scaled.
-void DrawPiece(Graphics& graphics, int piece, int x, int h, int percent = 100) {
+void DrawPiece(Graphics& graphics, float scale, int piece, int x, int h, int percent = 100) {
+  if (DrawScaledCheckPiece(graphics, scale, piece, x, h, percent)) return;  // a larger display
   ByteSet bytes = MarksAtlas().GetPiece(piece);
   Image image;
   if (bytes.empty() || !image.LoadImageFromStream(bytes)) return;
@@ -348,12 +350,13 @@ void CheckBox::Paint(int reason) {
 }
 
 void CheckBox::DrawPlain(Graphics& graphics, int w, int h, bool hot) {
+  const float scale = ScaleOf(GetHostWindow());
   if (marks_.Running()) {
-    DrawPiece(graphics, kNormalBox, -1, h);
-    if (marks_.Frame() != 0) DrawPiece(graphics, marks_.Frame(), -1, h, marks_.FrameScale());
+    DrawPiece(graphics, scale, kNormalBox, -1, h);
+    if (marks_.Frame() != 0) DrawPiece(graphics, scale, marks_.Frame(), -1, h, marks_.FrameScale());
   } else {
-    DrawPiece(graphics, GetDisabledFlag() ? kDisabledBox : hot ? kHotBox : kNormalBox, -1, h);
-    if (GetValue()) DrawPiece(graphics, kMark, -1, h);
+    DrawPiece(graphics, scale, GetDisabledFlag() ? kDisabledBox : hot ? kHotBox : kNormalBox, -1, h);
+    if (GetValue()) DrawPiece(graphics, scale, kMark, -1, h);
   }
   DrawCaption(graphics, kBoxPieceWidth - 3, w, h);  // x + pw - 3, with the box at x - 1
 }

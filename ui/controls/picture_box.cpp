@@ -5,6 +5,7 @@
 #include "draw/brush.h"
 #include "draw/image.h"
 #include "draw/path.h"
+#include "draw/picture_set.h"
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
 
@@ -13,7 +14,34 @@ namespace {
 constexpr UINT kFadeInterval = 100;
 constexpr int kFadeSteps = 13;
 
-void DrawPlaced(Graphics& graphics, Image& image, PictureBox::Placement placement, int w, int h) {
+// A picture drawn for a larger display, placed by its size in units.
+void DrawScaledPlaced(Graphics& graphics, Image& image, PictureBox::Placement placement, int w, int h,
+                      float picture_scale) {
+  float px = static_cast<float>(image.GetImageWidth()), py = static_cast<float>(image.GetImageHeight());
+  float pw = static_cast<float>(UnitsOf(image.GetImageWidth(), picture_scale));
+  float ph = static_cast<float>(UnitsOf(image.GetImageHeight(), picture_scale));
+  RectF place{0, 0, pw, ph};
+  switch (placement) {
+    case PictureBox::Placement::kTopLeft: break;
+    case PictureBox::Placement::kTopRight: place.x = w - pw; break;
+    case PictureBox::Placement::kCentred: place = {(w - pw) / 2.0f, (h - ph) / 2.0f, pw, ph}; break;
+    case PictureBox::Placement::kStretched: place = {0, 0, static_cast<float>(w), static_cast<float>(h)}; break;
+    case PictureBox::Placement::kTiled: {
+      TextureBrush tiles;  // tiles of the picture's size in units
+      if (tiles.CreateTexture(image) && tiles.ScaleTextureTransform(1.0f / picture_scale, 1.0f / picture_scale))
+        graphics.FillRectangleI(tiles, 0, 0, w, h);
+      return;
+    }
+  }
+  DrawPictureRect(graphics, image, place, RectF{0, 0, px, py}, picture_scale);
+}
+
+void DrawPlaced(Graphics& graphics, Image& image, PictureBox::Placement placement, int w, int h,
+                float picture_scale = 1.0f) {
+  if (picture_scale != 1.0f) {
+    DrawScaledPlaced(graphics, image, placement, w, h, picture_scale);
+    return;
+  }
   int pw = image.GetImageWidth(), ph = image.GetImageHeight();
   switch (placement) {
     case PictureBox::Placement::kTopLeft:
@@ -54,6 +82,8 @@ int PictureBox::CreatePictureBox(HWND host, const Options& options) {
   if (IsCreated()) return GetIndex();
   if (!ElementsOf(host)) return 0;
   picture_ = options.picture;
+  pictures_ = options.pictures;
+  picture_scale_ = options.picture_scale > 0.0f ? options.picture_scale : 1.0f;
   placement_ = options.placement;
   ElementOptions element = ElementAt(options);
   element.back_colour = options.back_colour;
@@ -72,6 +102,8 @@ void PictureBox::OnDestroyed() {
   StopTransitionTimers();
   snapshot_ = Buffer();
   picture_.clear();
+  pictures_ = nullptr;
+  picture_scale_ = 1.0f;
   placement_ = Placement::kTopLeft;
   frames_.clear();
   frame_index_ = fade_alpha_ = fade_step_ = 0;
@@ -112,7 +144,12 @@ void PictureBox::Paint(int reason) {
         ClipInside(graphics, skin, w, h);
       }
       Image image;
-      if (!picture_.empty() && image.LoadImageFromStream(picture_)) DrawPlaced(graphics, image, placement_, w, h);
+      if (pictures_) {
+        float picture_scale = LoadPictureFor(*pictures_, ScaleOf(GetHostWindow()), image);
+        if (picture_scale > 0.0f) DrawPlaced(graphics, image, placement_, w, h, picture_scale);
+      } else if (!picture_.empty() && image.LoadImageFromStream(picture_)) {
+        DrawPlaced(graphics, image, placement_, w, h, picture_scale_);
+      }
       if (BackColour() >= 0 && (BackAlpha() & 0xFF) >= 1) {
         SolidBrush back;
         if (back.CreateSolidFill(ColorToArgb(BackColour(), BackAlpha()))) graphics.FillRectangleI(back, 0, 0, w, h);
@@ -131,6 +168,8 @@ void PictureBox::Paint(int reason) {
 
 void PictureBox::SetPicture(const ByteSet& picture, std::optional<Placement> placement, bool redraw) {
   picture_ = picture;
+  pictures_ = nullptr;  // the caller's picture replaces a built-in one
+  picture_scale_ = 1.0f;
   if (placement) placement_ = *placement;
   Paint(redraw ? kPaintAndPresent : kPaintBufferOnly);
 }

@@ -11,6 +11,8 @@
 #include "draw/text.h"
 #include "ui/controls/control.h"
 
+class PictureSet;
+
 class PictureBox : public Control {
  public:
   enum class Placement { kTopLeft = 0, kTopRight = 1, kCentred = 2, kStretched = 3, kTiled = 4 };
@@ -19,6 +21,10 @@ class PictureBox : public Control {
     int parent = 0;
     int x = 0, y = 0, width = 200, height = 160;
     ByteSet picture;
+    // A built-in picture's drawings for several scales: the one for the window's scale is
+    // shown instead of `picture` (which should be its 96-DPI drawing). Static storage.
+    const PictureSet* pictures = nullptr;
+    float picture_scale = 1.0f;  // the display scale `picture` was drawn for
     Placement placement = Placement::kTopLeft;
     int back_colour = -1, back_alpha = 0;
     const StateImage* skin = nullptr;
@@ -58,6 +64,8 @@ class PictureBox : public Control {
   RECT InnerArea() const;
 
   ByteSet picture_;
+  const PictureSet* pictures_ = nullptr;
+  float picture_scale_ = 1.0f;
   Placement placement_ = Placement::kTopLeft;
   std::vector<ByteSet> frames_;
   int frame_index_ = 0;

@@ -9,26 +9,23 @@
 #include "draw/font.h"
 #include "draw/path.h"
 #include "draw/pen.h"
+#include "draw/picture_set.h"
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/window/accessibility.h"
 
-extern "C" {
-extern const std::uint8_t GlintPng1[], GlintPng1_end[];
-extern const std::uint8_t GlintPng2[], GlintPng2_end[];
-extern const std::uint8_t GlintPng3[], GlintPng3_end[];
-}
+QUILLON_DECLARE_PICTURE(GlintPng1);
+QUILLON_DECLARE_PICTURE(GlintPng2);
+QUILLON_DECLARE_PICTURE(GlintPng3);
 
 namespace {
 
-// The highlight pictures (assets/glint*.png): 90 x 24, 161 x 28 and 126 x 23.
-ByteSet GlintPicture(int style) {
-  switch (style) {
-    case 1: return ByteSet(GlintPng1, GlintPng1_end);
-    case 2: return ByteSet(GlintPng2, GlintPng2_end);
-    case 3: return ByteSet(GlintPng3, GlintPng3_end);
-  }
-  return {};
+// The highlight pictures (assets/glint*.png): 90 x 24, 161 x 28 and 126 x 23 units, each
+// as drawn for 1x, 1.5x and 2x.
+const PictureSet& GlintPictures(int style) {
+  static const PictureSet glints[3] = {QUILLON_PICTURE_SET(GlintPng1), QUILLON_PICTURE_SET(GlintPng2),
+                                       QUILLON_PICTURE_SET(GlintPng3)};
+  return glints[style - 1];
 }
 
 void FillPathWith(Graphics& graphics, const GraphicsPath& path, Argb colour) {
@@ -132,9 +129,7 @@ int ProgressBar::CreateProgressBar(HWND host, const Options& options) {
     return 0;
   }
   glint_style_ = options.glint_style;
-  if (glint_style_ >= 1 && glint_style_ <= 3 && glint_.LoadImageFromStream(GlintPicture(glint_style_))) {
-    glint_width_ = glint_.GetImageWidth();
-    glint_height_ = glint_.GetImageHeight();
+  if (glint_style_ >= 1 && glint_style_ <= 3 && LoadGlint()) {
     glint_x_ = -glint_width_;
     if (IsWindowVisible(host) && GetVisibleFlag()) StartGlintTimer();
   }
@@ -151,6 +146,7 @@ void ProgressBar::OnDestroyed() {
   shape_ = Shape::kRounded;
   glint_style_ = glint_x_ = glint_width_ = glint_height_ = 0;
   glint_.Delete();
+  glint_scale_ = 0.0f;
   on_change_ = Routine();
 }
 
@@ -263,11 +259,25 @@ void ProgressBar::Paint(int reason) {
   if (reason == kPaintAndPresent) Present();
 }
 
+bool ProgressBar::LoadGlint() {
+  float scale = ScaleOf(GetHostWindow());
+  const PictureVariant* variant = GlintPictures(glint_style_).Pick(scale);
+  if (glint_scale_ != 0.0f && variant && variant->scale == glint_scale_) return true;  // loaded already
+  glint_.Delete();
+  glint_scale_ = LoadPictureFor(GlintPictures(glint_style_), scale, glint_);
+  if (glint_scale_ == 0.0f) return false;
+  // Sizes in units: the 96-DPI picture's, whichever drawing was loaded.
+  glint_width_ = UnitsOf(glint_.GetImageWidth(), glint_scale_);
+  glint_height_ = UnitsOf(glint_.GetImageHeight(), glint_scale_);
+  return true;
+}
+
 void ProgressBar::DrawGlint(Graphics& graphics, int width, int height) {
   if (!glint_width_) return;
   int cut = ProgressGlintWidth(value_, maximum_, width);
   if (cut <= 0) return;
+  if (!LoadGlint()) return;  // the window may have moved to a display of another scale
   graphics.SetClipRectI(0, 0, cut, height);
-  graphics.DrawImageRectI(glint_, glint_x_, 0, glint_width_, height);
+  DrawWholePicture(graphics, glint_, glint_x_, 0, glint_width_, height, glint_scale_);
   graphics.ResetClip();
 }

@@ -73,6 +73,8 @@ class ProgressBar : public Control {
  private:
   void StartGlintTimer();
   void StopGlintTimers();
+  // Loads the glint drawn for the window's scale, unless it is loaded already; false when none.
+  bool LoadGlint();
   void DrawGlint(Graphics& graphics, int width, int height);
 
   int minimum_ = 0, maximum_ = 100, value_ = 0;
@@ -83,7 +85,8 @@ class ProgressBar : public Control {
   Shape shape_ = Shape::kRounded;
   int glint_style_ = 0;
   UINT_PTR glint_timer_ = 0, sweep_timer_ = 0;
-  int glint_x_ = 0, glint_width_ = 0, glint_height_ = 0;
+  int glint_x_ = 0, glint_width_ = 0, glint_height_ = 0;  // in 96-DPI units
+  float glint_scale_ = 0.0f;  // the scale the loaded glint was drawn for; 0 none
   bool painting_ = false;
   Image glint_;
   Routine on_change_;

@@ -11,6 +11,7 @@
 #include "draw/image.h"
 #include "draw/path.h"
 #include "draw/pen.h"
+#include "draw/picture_set.h"
 #include "ui/controls/button.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/window_registry.h"
@@ -104,12 +105,17 @@ RECT PartRect(const RectF& part) {
 
 // ---- The control ----
 
-extern "C" {
-extern const std::uint8_t ScrollArrowRoundPng[], ScrollArrowRoundPng_end[];
-extern const std::uint8_t ScrollArrowChevronPng[], ScrollArrowChevronPng_end[];
-}
+QUILLON_DECLARE_PICTURE(ScrollArrowRoundPng);
+QUILLON_DECLARE_PICTURE(ScrollArrowChevronPng);
 
 namespace {
+
+// The two arrow glyphs as drawn for 1x, 1.5x and 2x.
+const PictureSet& ArrowPictures(bool rounded) {
+  static const PictureSet round = QUILLON_PICTURE_SET(ScrollArrowRoundPng);
+  static const PictureSet chevron = QUILLON_PICTURE_SET(ScrollArrowChevronPng);
+  return rounded ? round : chevron;
+}
 
 constexpr UINT kFirstRepeatMs = 150;
 constexpr UINT kNextRepeatMs = 10;
@@ -394,15 +400,14 @@ void ScrollBar::DrawArrow(Graphics& graphics, const RectF& a, bool hot, bool up)
       Outline(graphics, face, kBlack, 60);
     }
   }
-  const ByteSet png = rounded_ ? ByteSet(ScrollArrowRoundPng, ScrollArrowRoundPng_end)
-                               : ByteSet(ScrollArrowChevronPng, ScrollArrowChevronPng_end);
   Image glyph;
-  if (!glyph.LoadImageFromStream(png)) return;
+  const float picture_scale = LoadPictureFor(ArrowPictures(rounded_), ScaleOf(GetHostWindow()), glyph);
+  if (picture_scale == 0.0f) return;
   if (up) glyph.ImageRotateFlip(Gdiplus::Rotate180FlipNone);
-  const int w = glyph.GetImageWidth(), h = glyph.GetImageHeight();
+  const int w = UnitsOf(glyph.GetImageWidth(), picture_scale), h = UnitsOf(glyph.GetImageHeight(), picture_scale);
   const float shift = rounded_ ? (up ? -1.0f : 1.0f) : 0.0f;
-  graphics.DrawImageRectI(glyph, static_cast<int>(a.x + (a.width - w) / 2),
-                          static_cast<int>(a.y + (a.height - h) / 2 + shift), w, h);
+  DrawWholePicture(graphics, glyph, static_cast<int>(a.x + (a.width - w) / 2),
+                   static_cast<int>(a.y + (a.height - h) / 2 + shift), w, h, picture_scale);
 }
 
 void ScrollBar::OnDestroyed() { ResetScrollBar(); }

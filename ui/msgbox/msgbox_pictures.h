@@ -2,6 +2,7 @@
 // The message box's own pictures, embedded at build time (assets/make_page_pictures.py).
 #include <cstdint>
 
+#include "draw/picture_set.h"
 #include "draw/text.h"
 
 extern "C" {
@@ -22,3 +23,26 @@ inline ByteSet BoxCloseStrip() { return EmbeddedBytes(MsgBoxClosePng, MsgBoxClos
 // 191 x 57: icon cells question, information, exclamation, clock, separated by magenta.
 inline ByteSet BoxIconStrip() { return EmbeddedBytes(MsgBoxIconsPng, MsgBoxIconsPng_end); }
 constexpr COLORREF kBoxStripKey = 0x7F007F;
+
+// The same four pictures as drawn for 1x, 1.5x and 2x (a nine-slice picture keeps one-
+// pixel guides, its corners scaled; strips keep one separator column between cells).
+QUILLON_DECLARE_PICTURE(MsgBoxSkinPng);
+QUILLON_DECLARE_PICTURE(MsgBoxButtonPng);
+QUILLON_DECLARE_PICTURE(MsgBoxClosePng);
+QUILLON_DECLARE_PICTURE(MsgBoxIconsPng);
+inline const PictureSet& BoxSkinPictures() {
+  static const PictureSet pictures = QUILLON_PICTURE_SET(MsgBoxSkinPng);
+  return pictures;
+}
+inline const PictureSet& BoxButtonPictures() {
+  static const PictureSet pictures = QUILLON_PICTURE_SET(MsgBoxButtonPng);
+  return pictures;
+}
+inline const PictureSet& BoxClosePictures() {
+  static const PictureSet pictures = QUILLON_PICTURE_SET(MsgBoxClosePng);
+  return pictures;
+}
+inline const PictureSet& BoxIconPictures() {
+  static const PictureSet pictures = QUILLON_PICTURE_SET(MsgBoxIconsPng);
+  return pictures;
+}

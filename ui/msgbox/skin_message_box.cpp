@@ -73,6 +73,24 @@ std::vector<ByteSet> Cells(const ByteSet& strip, COLORREF key) {
   return cells;
 }
 
+// The cells of the drawing of `pictures` for a display of `scale`; `picture_scale` gets
+// the scale that drawing was made for.
+std::vector<ByteSet> CellsFor(const PictureSet& pictures, float scale, COLORREF key, float& picture_scale) {
+  const PictureVariant* variant = pictures.Pick(scale);
+  picture_scale = variant ? variant->scale : 1.0f;
+  return variant ? Cells(variant->Copy(), key) : std::vector<ByteSet>();
+}
+
+// The scale of the display a new box opens on: its owner's when the owner is a skinned
+// window (the box opens over it), else the screen's.
+float ScaleForNewBox(HWND owner) {
+  if (owner && ElementsOf(owner)) return ScaleOf(owner);
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi / 96.0f : 1.0f;
+}
+
 bool Contains(int style, int value) { return (style | value) == style; }
 
 // The layout of a style word, by the tests in the order 3, 2, 5, 4, 1.
@@ -224,7 +242,9 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   window.width = geometry.width;
   window.height = geometry.height;
   window.caption = title_;
-  window.picture = BoxSkinPicture();
+  // The background is painted in the window's own pixels: the skin drawn for its scale,
+  // corners at their own size and the middles stretched, keeps its guides there.
+  window.picture = BoxSkinPictures().Pick(ScaleForNewBox(parent))->Copy();
   window.background_alpha = options.alpha;
   window.resizable = false;
   window.modal = true;
@@ -277,8 +297,8 @@ void SkinMessageBox::BuildBar(int width, int height) {
 }
 
 void SkinMessageBox::BuildCloseButton(int width) {
-  std::vector<ByteSet> cells = Cells(BoxCloseStrip(), kBoxStripKey);
   Button::Options close;
+  std::vector<ByteSet> cells = CellsFor(BoxClosePictures(), ScaleOf(box_window_), kBoxStripKey, close.picture_scale);
   close.x = width - 49;
   close.y = 1;
   close.width = 50;
@@ -300,9 +320,10 @@ void SkinMessageBox::BuildIcon(int height) {
   BoxIcon icon = IconOf(style_);
   MessageBeep(icon.sound);
   if (icon.cell == 0) return;
-  std::vector<ByteSet> cells = Cells(BoxIconStrip(), SkinAtlas::kDefaultKey);
-  if (static_cast<int>(cells.size()) < icon.cell) return;
   PictureBox::Options picture;
+  std::vector<ByteSet> cells =
+      CellsFor(BoxIconPictures(), ScaleOf(box_window_), SkinAtlas::kDefaultKey, picture.picture_scale);
+  if (static_cast<int>(cells.size()) < icon.cell) return;
   picture.x = 17;
   picture.y = ((height - 65) - 57) / 2 + 25;  // centred between the caption band and the bar
   picture.width = 48;
@@ -385,8 +406,9 @@ LRESULT MessageLabel::OnControlMessage(HWND window, UINT message, WPARAM wparam,
 void SkinMessageBox::BuildButtons() {
   std::vector<Text> captions = ButtonCaptions(style_);
   if (button_texts_.size() == captions.size()) captions = button_texts_;
-  std::vector<ByteSet> cells = Cells(BoxButtonStrip(), kBoxStripKey);
-  if (cells.size() >= 3) button_skin_.Load(cells[0], cells[1], cells[2]);
+  float picture_scale = 1.0f;
+  std::vector<ByteSet> cells = CellsFor(BoxButtonPictures(), ScaleOf(box_window_), kBoxStripKey, picture_scale);
+  if (cells.size() >= 3 && button_skin_.Load(cells[0], cells[1], cells[2])) button_skin_.SetPictureScale(picture_scale);
   const int bar_width = bar_.Width(), bar_height = bar_.Height();
   const int count = static_cast<int>(captions.size());
   for (int i = 0; i < 3; ++i) {

@@ -72,6 +72,7 @@ void SkinWindow::ResetState() {
   routines_ = WindowRoutines{};
   composite_ = Buffer();
   icon_.clear();
+  icon_pictures_ = nullptr;
   disabled_windows_.clear();
   previous_proc_ = nullptr;
   routine_cache_.clear();

@@ -25,6 +25,8 @@
 
 constexpr int kNoColour = -1;
 
+class PictureSet;
+
 // Options shared by the three creation operations, with their defaults.
 struct SkinOptions {
   HWND owner = nullptr;
@@ -44,6 +46,9 @@ struct SkinOptions {
   int close_effect = 0;
   bool show_caption = true;
   ByteSet icon;
+  // A built-in icon's drawings for several scales (static storage): the caption shows the
+  // one for the window's scale instead of `icon`, which should be its 96-DPI drawing.
+  const PictureSet* icon_pictures = nullptr;
   int caption_buttons = 0;
   int caption_button_style = 0;
   bool thin_frame = false;
@@ -518,6 +523,7 @@ class SkinWindow : public UiElement {
   WindowRoutines routines_;
   Buffer composite_;  // "Fcsx_gycj"
   ByteSet icon_;
+  const PictureSet* icon_pictures_ = nullptr;
   HCURSOR cursor_ = nullptr;  // owned when loaded from a file
   Text class_name_;           // CreateNew's own class, registered until the object goes
   std::vector<HWND> disabled_windows_;

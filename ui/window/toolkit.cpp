@@ -49,6 +49,16 @@ SkinAtlas& MarksAtlas() {
   return Toolkit().marks_atlas;
 }
 
+const SkinAtlas& MarksAtlasFor(const PictureVariant& variant) {
+  if (variant.scale == 1.0f) return MarksAtlas();
+  auto& scaled = Toolkit().scaled_marks;
+  for (const auto& [scale, atlas] : scaled)
+    if (scale == variant.scale) return atlas;
+  scaled.emplace_back(variant.scale, SkinAtlas());
+  scaled.back().second.Load(variant.Copy());
+  return scaled.back().second;
+}
+
 void StopToolkit() {
   ToolkitState& state = Toolkit();
   if (state.default_icon) DestroyIcon(state.default_icon);

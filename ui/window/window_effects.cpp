@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "draw/image.h"
 #include "ui/core/buffer.h"
 #include "ui/core/buffer_canvas.h"
+#include "ui/core/window_registry.h"
 #include "ui/window/embedded_assets.h"
 #include "ui/window/skin_window.h"
 
@@ -217,22 +219,24 @@ Buffer CloseSource(HWND window) {
   return image;
 }
 
-Image& GlowLinePicture() {
-  static auto* picture = new Image;  // decoded once, kept for the process
-  if (picture->IsEmpty()) {
-    ByteView bytes = GlowLineBytes();
-    picture->LoadImageFromStream(ByteSet(bytes.data, bytes.data + bytes.size));
-  }
-  return *picture;
+// The glow line as drawn for a display of `scale`; each drawing decoded once and kept
+// for the process.
+Image& GlowLinePicture(float scale) {
+  static auto* pictures = new std::map<float, Image>;
+  const PictureVariant* variant = GlowLinePictures().Pick(scale);
+  Image& picture = (*pictures)[variant ? variant->scale : 1.0f];
+  if (picture.IsEmpty() && variant) picture.LoadImageFromStream(variant->Copy());
+  return picture;
 }
 
 // Close effect 11, frames 8 to 10: the strip becomes a translucent white band with the
-// glow line across its middle.
-void DrawGlowLine(Buffer& scratch, int k, const Geometry& g, int strip_height) {
+// glow line across its middle. The frames are in device pixels, with no transform: the
+// line drawn for the window's `scale` goes in at its own height.
+void DrawGlowLine(Buffer& scratch, int k, const Geometry& g, int strip_height, float scale) {
   BufferCanvas canvas(scratch);
   if (!canvas.ready()) return;
   canvas.graphics().Clear(ColorToArgb(0xFFFFFF, 210 - 20 * k));
-  Image& line = GlowLinePicture();
+  Image& line = GlowLinePicture(scale);
   int length = Trunc((11 - k) * g.width * 0.4);
   float line_height = !line.IsEmpty() ? line.GetImageDimension().height : 0.0f;
   if (line_height > 0)
@@ -250,7 +254,7 @@ void PlayFrames(HWND window, const Buffer& source, Buffer& scratch, const std::v
     const EffectFrame& frame = frames[k - 1];
     StretchInto(scratch, source, std::min(frame.width, scratch.width()), std::min(frame.height, scratch.height()),
                 blend);
-    if (closing && effect == kGlowLineEffect && k >= 8) DrawGlowLine(scratch, k, g, frame.height);
+    if (closing && effect == kGlowLineEffect && k >= 8) DrawGlowLine(scratch, k, g, frame.height, ScaleOf(window));
     if (!PlayFrame(window, scratch.dc(), frame)) {
       if (closing && k < static_cast<int>(frames.size()) && IsWindow(window)) {
         const EffectFrame& last = frames.back();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "draw/image.h"
+#include "draw/picture_set.h"
 #include "ui/core/buffer_canvas.h"
 #include "ui/core/display_scale.h"
 #include "ui/window/skin_window.h"
@@ -46,6 +47,11 @@ void SkinWindow::DrawIcon(Buffer& target) {
   int x = frame_.width + 3;
   int y = caption_place_.rect.top + (caption_place_.rect.bottom - caption_place_.rect.top - kIconSize) / 2 - (caption_.glow ? 0 : 1);
   Image picture;
+  if (icon_pictures_) {  // a built-in picture: the drawing for the window's scale
+    if (LoadPictureFor(*icon_pictures_, ScaleOf(window_), picture) > 0.0f)
+      DrawPictureAt(target, picture, x, y, kIconSize, kIconSize);
+    return;
+  }
   if (!picture.LoadImageFromStream(icon_)) return;
   if (picture.GetImageRawFormat() != kImageFormatIcon) {
     DrawPictureAt(target, picture, x, y, kIconSize, kIconSize);
