@@ -1,6 +1,7 @@
 #include "app/installer.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "app/app_window.h"
 #include "app/install_log.h"
@@ -78,18 +79,23 @@ std::size_t MaxFolderLength() {
   return longest + 2 < MAX_PATH ? MAX_PATH - 2 - longest : 0;
 }
 
+// Eight upper-case hex digits, by hand: the printf family would link the whole formatter
+// into the program.
+std::string Hex8(std::uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int at = 7; at >= 0; --at, value >>= 4) text[at] = kDigits[value & 15];
+  return text;
+}
+
 void LogIntegrity(const IntegrityResult& result) {
-  char line[96];
   if (result.intact) {
-    std::snprintf(line, sizeof(line), "integrity: intact (CRC-32 %08lX)", static_cast<unsigned long>(result.computed));
+    LogLine("integrity: intact (CRC-32 " + Hex8(result.computed) + ")");
   } else if (result.error != 0) {
     LogFailure("integrity: the installer's file cannot be read", result.error);
-    return;
   } else {
-    std::snprintf(line, sizeof(line), "integrity: damaged (stored CRC-32 %08lX, computed %08lX)",
-                  static_cast<unsigned long>(result.stored), static_cast<unsigned long>(result.computed));
+    LogLine("integrity: damaged (stored CRC-32 " + Hex8(result.stored) + ", computed " + Hex8(result.computed) + ")");
   }
-  LogLine(line);
 }
 
 }  // namespace
