@@ -115,6 +115,10 @@ int Installer::Main(HINSTANCE instance) {
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
   HWND window = CreateAppWindow(instance, Toolkit().default_icon, [this](HWND created) { OnWindowCreated(created); });
+  // The check of the file starts once the page is on the screen: reading the whole exe on a
+  // second thread would compete with the start for the processor and the disk. Nothing
+  // before the page's first click needs its result.
+  StartIntegrityCheck();
   if (window) RunPageLoop();
   RunExitRoutine();
   return 0;
@@ -123,6 +127,12 @@ int Installer::Main(HINSTANCE instance) {
 InstallProcedure* Installer::Procedure() {
   if (integrity_pending_) SettleIntegrity();
   return damaged_ ? nullptr : procedure_.get();
+}
+
+void Installer::StartIntegrityCheck() {
+  if (integrity_pending_) return;
+  integrity_.Start(OwnFilePath());
+  integrity_pending_ = true;
 }
 
 void Installer::SettleIntegrity() {
@@ -179,9 +189,8 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
     if (!silent_) SingleInstance::BringOtherToFront();
     return kExitAlreadyRunning;
   }
-  integrity_.Start(OwnFilePath());
-  integrity_pending_ = true;
   if (silent_) {
+    StartIntegrityCheck();
     SettleIntegrity();
     RunSilent(command.folder.value_or(Text(kDefaultFolder)));
   }
