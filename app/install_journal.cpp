@@ -9,6 +9,7 @@
 #include "app/file_layer.h"
 #include "app/paths.h"
 #include "app/scoped_win32.h"
+#include "app/shell_calls.h"
 #include "zlib.h"
 
 namespace {
@@ -379,7 +380,7 @@ std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earli
 
 Text InProgressJournalPath() {
   wchar_t folder[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+  if (FAILED(FolderPathOnDemand(CSIDL_COMMON_APPDATA, folder))) {
     GetWindowsDirectoryW(folder, MAX_PATH);
   }
   int length = WideCharToMultiByte(kTextCodePage, 0, folder, -1, nullptr, 0, nullptr, nullptr);

@@ -1,6 +1,6 @@
 #include "app/install_log.h"
 
-#include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/file_handle.h"
@@ -22,6 +22,12 @@ std::string Utf8(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   }
   return text;
+}
+
+// A number in decimal digits; std::to_wstring would link the printf family's formatter.
+std::wstring WideNumber(DWORD value) {
+  std::string digits = std::to_string(value);
+  return std::wstring(digits.begin(), digits.end());
 }
 
 // GBK to UTF-16; a byte that is not GBK is shown as U+FFFD rather than dropping the line.
@@ -54,7 +60,7 @@ bool OpenInstallLog(const std::wstring& path) {
   if (log_file.valid()) return true;
   DWORD error = GetLastError();
   failed_path = path;
-  SayOnStderr(GbkForDisplay(L"QuillonSetup: cannot open the log " + path + L": " + std::to_wstring(error) + L" " +
+  SayOnStderr(GbkForDisplay(L"QuillonSetup: cannot open the log " + path + L": " + WideNumber(error) + L" " +
                           SystemErrorWide(error)));
   return false;
 }
@@ -63,10 +69,23 @@ Text LogOpenFailure() {
   return failed_path.empty() ? Text() : "\n安装日志无法打开：" + GbkForDisplay(failed_path);
 }
 
+// Digits by hand: the printf family would link the whole formatter into the program.
+void AppendDigits(std::string& text, unsigned value, int digits) {
+  std::size_t end = text.size() + static_cast<std::size_t>(digits);
+  text.resize(end, '0');
+  for (std::size_t at = end; at-- > end - static_cast<std::size_t>(digits); value /= 10) text[at] = static_cast<char>('0' + value % 10);
+}
+
+// "YYYY-MM-DD hh:mm:ss.mmm ".
 std::string LogTimestamp(const SYSTEMTIME& time) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u.%03u ", time.wYear, time.wMonth, time.wDay,
-                time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  std::string stamp;
+  const struct { unsigned value; int digits; char after; } fields[] = {
+      {time.wYear, 4, '-'},   {time.wMonth, 2, '-'},  {time.wDay, 2, ' '},         {time.wHour, 2, ':'},
+      {time.wMinute, 2, ':'}, {time.wSecond, 2, '.'}, {time.wMilliseconds, 3, ' '}};
+  for (const auto& field : fields) {
+    AppendDigits(stamp, field.value, field.digits);
+    stamp += field.after;
+  }
   return stamp;
 }
 
@@ -136,7 +155,7 @@ LogObserver log_observer;
 InstallObserver& InstallLogObserver() { return log_observer; }
 
 void LogFailure(const Text& cause, DWORD error) {
-  LogWideLine(L"end: failure, error " + std::to_wstring(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));
+  LogWideLine(L"end: failure, error " + WideNumber(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));
 }
 
 void SayOnStderr(const Text& text) {

@@ -1,6 +1,7 @@
 #include "app/installer.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "app/app_window.h"
 #include "app/install_log.h"
@@ -79,18 +80,23 @@ std::size_t MaxFolderLength() {
   return longest + 2 < MAX_PATH ? MAX_PATH - 2 - longest : 0;
 }
 
+// Eight upper-case hex digits, by hand: the printf family would link the whole formatter
+// into the program.
+std::string Hex8(std::uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int at = 7; at >= 0; --at, value >>= 4) text[at] = kDigits[value & 15];
+  return text;
+}
+
 void LogIntegrity(const IntegrityResult& result) {
-  char line[96];
   if (result.intact) {
-    std::snprintf(line, sizeof(line), "integrity: intact (CRC-32 %08lX)", static_cast<unsigned long>(result.computed));
+    LogLine("integrity: intact (CRC-32 " + Hex8(result.computed) + ")");
   } else if (result.error != 0) {
     LogFailure("integrity: the installer's file cannot be read", result.error);
-    return;
   } else {
-    std::snprintf(line, sizeof(line), "integrity: damaged (stored CRC-32 %08lX, computed %08lX)",
-                  static_cast<unsigned long>(result.stored), static_cast<unsigned long>(result.computed));
+    LogLine("integrity: damaged (stored CRC-32 " + Hex8(result.stored) + ", computed " + Hex8(result.computed) + ")");
   }
-  LogLine(line);
 }
 
 }  // namespace
@@ -110,6 +116,10 @@ int Installer::Main(HINSTANCE instance) {
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
   HWND window = CreateAppWindow(instance, Toolkit().default_icon, [this](HWND created) { OnWindowCreated(created); });
+  // The check of the file starts once the page is on the screen: reading the whole exe on a
+  // second thread would compete with the start for the processor and the disk. Nothing
+  // before the page's first click needs its result.
+  StartIntegrityCheck();
   if (window) RunPageLoop();
   RunExitRoutine();
   return 0;
@@ -118,6 +128,12 @@ int Installer::Main(HINSTANCE instance) {
 InstallProcedure* Installer::Procedure() {
   if (integrity_pending_) SettleIntegrity();
   return damaged_ ? nullptr : procedure_.get();
+}
+
+void Installer::StartIntegrityCheck() {
+  if (integrity_pending_) return;
+  integrity_.Start(OwnFilePath());
+  integrity_pending_ = true;
 }
 
 void Installer::SettleIntegrity() {
@@ -174,9 +190,8 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
     if (!silent_) SingleInstance::BringOtherToFront();
     return kExitAlreadyRunning;
   }
-  integrity_.Start(OwnFilePath());
-  integrity_pending_ = true;
   if (silent_) {
+    StartIntegrityCheck();
     SettleIntegrity();
     RunSilent(command.folder.value_or(Text(kDefaultFolder)));
   }

@@ -57,6 +57,8 @@ class Installer {
   [[noreturn]] void RunSilent(const Text& folder);
   // The page's message loop; it also watches the check of the installer's file.
   void RunPageLoop();
+  // Starts the check of the installer's own file on its worker, once.
+  void StartIntegrityCheck();
   // Takes the check's result once; a damaged file ends the process with 3.
   void SettleIntegrity();
 

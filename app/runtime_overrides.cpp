@@ -16,6 +16,7 @@
 // brings all of that machinery back. Instantiated here, without exceptions, the linker
 // keeps only the string operations the program uses.
 template class std::basic_string<char>;
+template class std::basic_string<wchar_t>;
 
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
@@ -50,6 +51,12 @@ void* operator new(std::size_t size) {
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
+// The library's own nothrow versions catch bad_alloc, which links the unwinder (std::stable_sort
+// asks for its temporary buffer with them).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }

@@ -10,6 +10,7 @@ struct ShellFunctions {
   decltype(&SHBrowseForFolderW) browse = nullptr;
   decltype(&SHGetPathFromIDListEx) path_from_list = nullptr;
   decltype(&ShellExecuteW) execute = nullptr;
+  decltype(&SHGetFolderPathW) folder_path = nullptr;
 };
 
 // Loaded on the first call and kept for the process.
@@ -20,6 +21,7 @@ const ShellFunctions& ShellDll() {
       ResolveFunction(module, "SHBrowseForFolderW", loaded.browse);
       ResolveFunction(module, "SHGetPathFromIDListEx", loaded.path_from_list);
       ResolveFunction(module, "ShellExecuteW", loaded.execute);
+      ResolveFunction(module, "SHGetFolderPathW", loaded.folder_path);
     }
     return loaded;
   }();
@@ -40,4 +42,8 @@ bool ShellOpenOnDemand(const wchar_t* file, int show) {
   if (!ShellDll().execute) return false;
   // Success is a value above 32.
   return reinterpret_cast<INT_PTR>(ShellDll().execute(nullptr, nullptr, file, nullptr, L"", show)) > 32;
+}
+
+HRESULT FolderPathOnDemand(int folder, wchar_t* path) {
+  return ShellDll().folder_path ? ShellDll().folder_path(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path) : E_FAIL;
 }

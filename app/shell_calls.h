@@ -9,5 +9,8 @@
 PIDLIST_ABSOLUTE BrowseForFolderOnDemand(BROWSEINFOW* browse);
 // SHGetPathFromIDListEx; FALSE when the shell cannot be loaded.
 BOOL PathFromItemListOnDemand(PCIDLIST_ABSOLUTE list, wchar_t* path, DWORD length);
+// SHGetFolderPathW of the folder's current path (MAX_PATH characters); E_FAIL when the shell
+// cannot be loaded.
+HRESULT FolderPathOnDemand(int folder, wchar_t* path);
 // ShellExecuteW with the default verb; false when the shell cannot be loaded or the start failed.
 bool ShellOpenOnDemand(const wchar_t* file, int show);

@@ -13,7 +13,7 @@ add_library(minizip STATIC
   ${QUILLON_MINIZIP_DIR}/iowin32.c)
 target_include_directories(minizip SYSTEM PUBLIC ${QUILLON_MINIZIP_DIR})
 target_compile_definitions(minizip PRIVATE NOUNCRYPT)
-target_compile_options(minizip PRIVATE -O2 -w -ffunction-sections -fdata-sections
+target_compile_options(minizip PRIVATE -O2 -w -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
   -ffile-prefix-map=${QUILLON_MINIZIP_DIR}=minizip)
 target_link_libraries(minizip PUBLIC ${QUILLON_ZLIB})
 

@@ -22,6 +22,9 @@ target_link_options(quillon_release_link INTERFACE -s)
 
 # Code of the shipped programs (not of the tests). Nothing in it throws or catches, and it
 # runs on one thread, so it needs no unwind tables and no locked static initialisation.
+# Most of it runs once per click or once per start and is compiled for size; the few
+# sources whose loops carry the pixels and the extraction keep -O2 (cmake/HotCode.cmake).
 add_library(quillon_product_code INTERFACE)
 target_compile_options(quillon_product_code INTERFACE
-  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+  $<$<CONFIG:Release>:-Os>)

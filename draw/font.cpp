@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "draw/gdiplus_api.h"
 #include "draw/native_handles.h"
 
 // ---- FontCollection ----
@@ -58,15 +59,56 @@ bool FontFamily::CreateFromWideName(const WideText& name, const FontCollection* 
   return !native_collection && FindInstalled(name);
 }
 
+namespace {
+
+struct InstalledFamily {
+  WideText name;
+  gp::GpFontFamily* family;  // belongs to the installed collection
+};
+
+// The installed families and their names, listed once per GDI+ start-up instead of at
+// every lookup (each font made from a substituted name under Wine's GDI+ would otherwise
+// list, copy and name every installed family). The installed collection and its families
+// belong to GDI+ and live until it shuts down, so the list is read again when the start-up
+// token has changed. Fonts are made on the UI thread only.
+struct InstalledFamilies {
+  ULONG_PTR token = 0;
+  bool listed = false;
+  std::vector<InstalledFamily> families;
+};
+
+const std::vector<InstalledFamily>& ListInstalledFamilies() {
+  static auto* cache = new InstalledFamilies;  // never destroyed: fonts may be made at exit
+  ULONG_PTR token = GdiplusToken();
+  if (cache->listed && cache->token == token) return cache->families;
+  cache->families.clear();
+  cache->token = token;
+  gp::GpFontCollection* installed = nullptr;
+  INT count = 0, found = 0;
+  if (Gdip().GdipNewInstalledFontCollection(&installed) != gp::Ok || !installed ||
+      Gdip().GdipGetFontCollectionFamilyCount(installed, &count) != gp::Ok || count < 1)
+    return cache->families;
+  std::vector<gp::GpFontFamily*> families(static_cast<std::size_t>(count), nullptr);
+  if (Gdip().GdipGetFontCollectionFamilyList(installed, count, families.data(), &found) != gp::Ok)
+    return cache->families;
+  for (INT i = 0; i < found && i < count; ++i) {
+    WCHAR name[LF_FACESIZE] = {};
+    if (!families[i] || Gdip().GdipGetFamilyName(families[i], name, 0) != gp::Ok) name[0] = L'\0';
+    name[LF_FACESIZE - 1] = L'\0';
+    cache->families.push_back(InstalledFamily{name, families[i]});
+  }
+  cache->listed = true;
+  return cache->families;
+}
+
+}  // namespace
+
 bool FontFamily::FindInstalled(const WideText& name) {
   Status not_found = GetLastStatus();
-  FontCollection installed;
-  std::vector<FontFamily> families;
-  int found = installed.GetFontCollectionFamilyList(installed.GetFontCollectionFamilyCount(), families);
-  for (int i = 0; i < found; ++i) {
-    if (lstrcmpiW(WideFromBytes(families[i].GetFamilyNameW()).c_str(), name.c_str()) == 0) {
-      *this = std::move(families[i]);
-      return Check(gp::Ok);
+  for (const InstalledFamily& installed : ListInstalledFamilies()) {
+    if (installed.family && lstrcmpiW(installed.name.c_str(), name.c_str()) == 0) {
+      // The wrapper owns its own copy of the collection's family.
+      return Create<gp::GpFontFamily>([&](auto out) { return Gdip().GdipCloneFontFamily(installed.family, out); });
     }
   }
   return Check(not_found);

@@ -42,6 +42,28 @@ const Oleacc& LoadOleacc() {
   return oleacc;
 }
 
+// oleaut32's string allocator, loaded from the system folder when a client first asks for a
+// text, so that the program's start does not load oleaut32. The client frees the strings
+// with oleaut32's SysFreeString.
+using SysAllocStringLenFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
+
+SysAllocStringLenFunction LoadStringAllocator() {
+  static const SysAllocStringLenFunction allocate = [] {
+    SysAllocStringLenFunction loaded = nullptr;
+    if (HMODULE module = LoadSystemLibrary(L"oleaut32.dll")) ResolveFunction(module, "SysAllocStringLen", loaded);
+    return loaded;
+  }();
+  return allocate;
+}
+
+BSTR NewString(const std::wstring& text) {
+  SysAllocStringLenFunction allocate = LoadStringAllocator();
+  return allocate ? allocate(text.data(), static_cast<UINT>(text.size())) : nullptr;
+}
+
+// VariantInit's whole work: the type becomes VT_EMPTY, the rest is left as it is.
+void EmptyVariant(VARIANT* variant) { variant->vt = VT_EMPTY; }
+
 // GBK text as UTF-16 (code page 936).
 std::wstring WideFromGbk(const Text& text) {
   if (text.empty()) return std::wstring();
@@ -82,7 +104,7 @@ HRESULT GiveText(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (text.empty()) return S_FALSE;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  *out = NewString(text);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -166,13 +188,13 @@ class ClientAccessible final : public IAccessible {
     ElementFacts facts = FindElement(window_, number)->element->Facts();
     if (!facts.value) return S_FALSE;
     if (!value) return E_POINTER;
-    *value = SysAllocString(WideFromGbk(*facts.value).c_str());  // an empty value is a value too
+    *value = NewString(WideFromGbk(*facts.value).c_str());  // an empty value is a value too
     return *value ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override { return NoText(out); }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!role) return E_POINTER;
-    VariantInit(role);
+    EmptyVariant(role);
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     role->vt = VT_I4;
@@ -181,7 +203,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (!state) return E_POINTER;
-    VariantInit(state);
+    EmptyVariant(state);
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     state->vt = VT_I4;
@@ -197,7 +219,7 @@ class ClientAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* out) override { return NoText(out); }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
     if (!focus) return E_POINTER;
-    VariantInit(focus);
+    EmptyVariant(focus);
     if (!Live()) return RPC_E_DISCONNECTED;
     if (GetFocus() != window_) return S_FALSE;
     const ElementTable* table = ElementsOf(window_);
@@ -208,7 +230,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
     if (!selection) return E_POINTER;
-    VariantInit(selection);
+    EmptyVariant(selection);
     return Live() ? S_FALSE : RPC_E_DISCONNECTED;
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
@@ -244,12 +266,12 @@ class ClientAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accNavigate(LONG, VARIANT, VARIANT* end) override {
-    if (end) VariantInit(end);
+    if (end) EmptyVariant(end);
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* hit) override {
     if (!hit) return E_POINTER;
-    VariantInit(hit);
+    EmptyVariant(hit);
     if (!Live()) return RPC_E_DISCONNECTED;
     POINT point = {x, y};
     ScreenToClient(window_, &point);
