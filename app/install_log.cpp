@@ -24,12 +24,6 @@ std::string Utf8(const std::wstring& wide) {
   return text;
 }
 
-// A number in decimal digits; std::to_wstring would link the printf family's formatter.
-std::wstring WideNumber(DWORD value) {
-  std::string digits = std::to_string(value);
-  return std::wstring(digits.begin(), digits.end());
-}
-
 // GBK to UTF-16; a byte that is not GBK is shown as U+FFFD rather than dropping the line.
 std::wstring Wide(const Text& text) {
   if (std::optional<std::wstring> wide = WideFromGbk(text)) return *wide;

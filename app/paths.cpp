@@ -29,6 +29,11 @@ void CreateOneFolder(const Text& path) {
 
 }  // namespace
 
+std::wstring WideNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  return std::wstring(digits.begin(), digits.end());
+}
+
 Text JoinPath(const Text& folder, const Text& name) {
   return EndsWithBackslash(folder) ? folder + name : folder + '\\' + name;
 }

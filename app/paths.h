@@ -2,6 +2,7 @@
 // Paths as GBK Text: joining, conversion to the wide names the file system takes, and folder
 // creation. Names go to the W functions converted from code page 936, never through the
 // system's ANSI code page, so a GBK name is the same file on any Windows.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ Text JoinPath(const Text& folder, const Text& name);
 
 // `text` converted from code page 936; nothing when it is not valid GBK.
 std::optional<std::wstring> WideFromGbk(const Text& text);
+
+// `value` in decimal digits. std::to_wstring would link the printf family's formatter into
+// the program.
+std::wstring WideNumber(std::uint64_t value);
 
 // `wide` converted to code page 936; nothing when a character has no GBK form. No best-fit
 // mapping: "D:\\Français" must not quietly become "D:\\Fran?ais" or "D:\\Francais", another folder.

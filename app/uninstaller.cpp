@@ -172,12 +172,12 @@ FileHandle WriteHeldCopy(const std::wstring& self, const std::wstring& helper) {
 bool HandOverSelfRemoval(const std::wstring& self, const std::vector<Text>& folders) {
   std::wstring temp = TempFolder();
   DWORD id = GetCurrentProcessId();
-  std::wstring helper = temp + kHelperPrefix + std::to_wstring(id) + L".exe";
+  std::wstring helper = temp + kHelperPrefix + WideNumber(id) + L".exe";
   FileHandle held = temp.empty() ? FileHandle() : WriteHeldCopy(self, helper);
   if (!held.valid()) return false;
-  FileHandle ready(CreateEventW(nullptr, TRUE, FALSE, (kReadyEventPrefix + std::to_wstring(id)).c_str()));
-  std::wstring line = L"\"" + helper + L"\" " + kCleanupSwitch + std::to_wstring(id) + L"," +
-                      std::to_wstring(folders.size()) + L" " + self;
+  FileHandle ready(CreateEventW(nullptr, TRUE, FALSE, (kReadyEventPrefix + WideNumber(id)).c_str()));
+  std::wstring line = L"\"" + helper + L"\" " + kCleanupSwitch + WideNumber(id) + L"," +
+                      WideNumber(folders.size()) + L" " + self;
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
@@ -215,7 +215,7 @@ int RunCleanup(const std::wstring& arguments) {
                                    TRUE) == CSTR_EQUAL;
   if (!same) return kUninstallFailed;  // the uninstaller sees this end and removes itself at restart
   // The uninstaller waits for this word: from here its end cannot be missed.
-  FileHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, (kReadyEventPrefix + std::to_wstring(id)).c_str()));
+  FileHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, (kReadyEventPrefix + WideNumber(id)).c_str()));
   if (ready.valid()) SetEvent(ready.get());
   if (WaitForSingleObject(uninstaller.get(), kUninstallerEndWait) != WAIT_OBJECT_0) return kUninstallFailed;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -1,6 +1,7 @@
 #include "draw/state_image.h"
 
 #include <algorithm>
+#include <array>
 
 #include "draw/brush.h"
 #include "draw/graphics.h"
@@ -76,6 +77,29 @@ SizeF SizeOf(const RectF& piece) {
 }
 
 bool HasArea(const RectF& area) { return area.width > 0 && area.height > 0; }
+
+// Where each piece of a nine-slice goes in `bounds` (units): the corners at their own size,
+// the rest as tiled areas. Piece sizes are the picture's pixels divided by its scale.
+std::array<RectF, 9> SliceAreas(const StateSlice& slice, const RectF& bounds, float picture_scale) {
+  using P = StateSlice::Piece;
+  auto size = [&](P piece) {
+    SizeF pixels = SizeOf(slice.pieces[piece]);
+    return SizeF{pixels.width / picture_scale, pixels.height / picture_scale};
+  };
+  const float L = bounds.x, T = bounds.y, Wd = bounds.width, Hd = bounds.height;
+  SizeF s1 = size(P::kTopLeft), s2 = size(P::kBottomLeft), s3 = size(P::kTopRight), s4 = size(P::kBottomRight);
+  return {{
+      {L, T, s1.width, s1.height},
+      {L, T + Hd - s2.height, s2.width, s2.height},
+      {L + Wd - s3.width, T, s3.width, s3.height},
+      {L + Wd - s4.width, T + Hd - s4.height, s4.width, s4.height},
+      {L, T + s1.height, size(P::kLeftEdge).width, Hd - s1.height - s2.height},
+      {L + s1.width, T, Wd - s1.width - s3.width, size(P::kTopEdge).height},
+      {L + Wd - size(P::kRightEdge).width, T + s3.height, size(P::kRightEdge).width, Hd - s3.height - s4.height},
+      {L + s1.width, T + Hd - size(P::kBottomEdge).height, Wd - s2.width - s4.width, size(P::kBottomEdge).height},
+      {L + s1.width, T + s1.height, Wd - s1.width - s3.width, Hd - s1.height - s2.height},
+  }};
+}
 
 void DrawTiled(Graphics& graphics, Bitmap& piece, const RectF& area, float picture_scale = 1.0f) {
   TextureBrush brush;
@@ -154,20 +178,7 @@ bool StateImage::DrawSlice(Graphics& graphics, const StateSlice& slice) const {
   }
   graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
   using P = StateSlice::Piece;
-  auto size = [&](P piece) { return SizeOf(slice.pieces[piece]); };
-  SizeF s1 = size(P::kTopLeft), s2 = size(P::kBottomLeft), s3 = size(P::kTopRight), s4 = size(P::kBottomRight);
-  // Where each piece goes: the corners at their own size, the rest as tiled areas.
-  const RectF areas[9] = {
-      {L, T, s1.width, s1.height},
-      {L, T + Hd - s2.height, s2.width, s2.height},
-      {L + Wd - s3.width, T, s3.width, s3.height},
-      {L + Wd - s4.width, T + Hd - s4.height, s4.width, s4.height},
-      {L, T + s1.height, size(P::kLeftEdge).width, Hd - s1.height - s2.height},
-      {L + s1.width, T, Wd - s1.width - s3.width, size(P::kTopEdge).height},
-      {L + Wd - size(P::kRightEdge).width, T + s3.height, size(P::kRightEdge).width, Hd - s3.height - s4.height},
-      {L + s1.width, T + Hd - size(P::kBottomEdge).height, Wd - s2.width - s4.width, size(P::kBottomEdge).height},
-      {L + s1.width, T + s1.height, Wd - s1.width - s3.width, Hd - s1.height - s2.height},
-  };
+  std::array<RectF, 9> areas = SliceAreas(slice, RectF{L, T, Wd, Hd}, 1.0f);
   bool drawn = true;
   for (int k = 0; k < 9; ++k) {
     const RectF& source = slice.pieces[k];
@@ -199,23 +210,7 @@ bool StateImage::DrawScaledSlice(Graphics& graphics, const StateSlice& slice) co
                            RectF{0, 0, pw, ph}, s);
   graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
   using P = StateSlice::Piece;
-  // Piece sizes in units.
-  auto size = [&](P piece) {
-    SizeF pixels = SizeOf(slice.pieces[piece]);
-    return SizeF{pixels.width / s, pixels.height / s};
-  };
-  SizeF s1 = size(P::kTopLeft), s2 = size(P::kBottomLeft), s3 = size(P::kTopRight), s4 = size(P::kBottomRight);
-  const RectF areas[9] = {
-      {L, T, s1.width, s1.height},
-      {L, T + Hd - s2.height, s2.width, s2.height},
-      {L + Wd - s3.width, T, s3.width, s3.height},
-      {L + Wd - s4.width, T + Hd - s4.height, s4.width, s4.height},
-      {L, T + s1.height, size(P::kLeftEdge).width, Hd - s1.height - s2.height},
-      {L + s1.width, T, Wd - s1.width - s3.width, size(P::kTopEdge).height},
-      {L + Wd - size(P::kRightEdge).width, T + s3.height, size(P::kRightEdge).width, Hd - s3.height - s4.height},
-      {L + s1.width, T + Hd - size(P::kBottomEdge).height, Wd - s2.width - s4.width, size(P::kBottomEdge).height},
-      {L + s1.width, T + s1.height, Wd - s1.width - s3.width, Hd - s1.height - s2.height},
-  };
+  std::array<RectF, 9> areas = SliceAreas(slice, RectF{L, T, Wd, Hd}, s);
   bool drawn = true;
   for (int k = 0; k < 9; ++k) {
     const RectF& source = slice.pieces[k];
