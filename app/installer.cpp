@@ -119,7 +119,7 @@ int Installer::Main(HINSTANCE instance) {
   // The check of the file starts once the page is on the screen: reading the whole exe on a
   // second thread would compete with the start for the processor and the disk. Nothing
   // before the page's first click needs its result.
-  StartIntegrityCheck();
+  if (check_integrity_) StartIntegrityCheck();
   if (window) RunPageLoop();
   RunExitRoutine();
   return 0;
@@ -190,6 +190,7 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
     if (!silent_) SingleInstance::BringOtherToFront();
     return kExitAlreadyRunning;
   }
+  check_integrity_ = true;
   if (silent_) {
     StartIntegrityCheck();
     SettleIntegrity();

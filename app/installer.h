@@ -65,6 +65,7 @@ class Installer {
   std::optional<Text> start_folder_;  // /D=, shown in the folder field
   bool silent_ = false;
   IntegrityCheck integrity_;
+  bool check_integrity_ = false;  // the shipped program (Run) checks its file; a test page does not
   bool integrity_pending_ = false;
   bool damaged_ = false;
   SingleInstance single_instance_;

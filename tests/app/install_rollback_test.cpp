@@ -339,11 +339,10 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
     HWND install = FindChildByText(window, "安装");
     ASSERT_NE(install, nullptr);
     Click(install);
-    // Extraction has begun once the journal records the program's new file. The journal's own
-    // records go through the same slow writes, one each 1.5 s, so this may take a while.
+    // Extraction has begun once the journal records the program's new file.
     Text journal = InProgressJournalPath();
     std::string progress;
-    for (int wait = 0; wait < 1200; ++wait) {
+    for (int wait = 0; wait < 400; ++wait) {
       progress = ReadFileBytes(journal);
       if (progress.find("file\t") != std::string::npos &&
           progress.find("\\quillsuite\\quill.exe\n") != std::string::npos &&
