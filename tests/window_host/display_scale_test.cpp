@@ -2,9 +2,13 @@
 // a window that gets WM_DPICHANGED (its size, its picture and the pointer's hit testing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "probe.h"
 #include "ui/controls/control.h"
+#include "ui/core/buffer_canvas.h"
 #include "ui/core/display_scale.h"
+#include "ui/core/glow_text.h"
 
 namespace {
 
@@ -36,6 +40,37 @@ TEST(DisplayScaleTest, AUnitRegionCoversTheScaledPixels) {
   EXPECT_EQ(box.top, 3);
   EXPECT_EQ(box.right, 9);
   EXPECT_EQ(box.bottom, 6);
+}
+
+// A caption is laid out as wide as MeasureTextWidth says, then drawn at the window's scale
+// with the glyphs fitted to the device grid. Measured at 1 and multiplied, the width fell
+// short at 1.5 and the last character of "《免责声明与条款》" was cut.
+TEST(DisplayScaleTest, ATextMeasuredAtAScaleIsDrawnWholeAtThatScale) {
+  const Text title = "《免责声明与条款》";
+  for (const char* face : {"微软雅黑", "宋体"}) {
+    for (float scale : {1.0f, 1.25f, 1.5f, 2.0f}) {
+      int width = MeasureTextWidth(title, face, 13, 0, scale);
+      ASSERT_GT(width, 0) << face << " " << scale;
+      auto draw = [&](int layout_width) {  // as a skinned box draws its title: with glow
+        Buffer buffer = Buffer::ForUnits(400, 30, scale);
+        StringFormat format = SingleLineFormat();
+        DrawGlowText(buffer, title, RECT{0, 0, layout_width, 24}, 0xFFFFFF, 0, 4, face, 13, 0, &format);
+        return buffer;
+      };
+      // The text's own ink (white, opaque; the glow around it is dark) ends at the same column.
+      auto last_ink_column = [](const Buffer& buffer) {
+        int last = -1;
+        for (int y = 0; y < buffer.height(); ++y)
+          for (int x = 0; x < buffer.width(); ++x)
+            if ((buffer.PixelAt(x, y) & 0xE0E0E0E0) == 0xE0E0E0E0) last = std::max(last, x);
+        return last;
+      };
+      Buffer laid_out = draw(width), unbounded = draw(400);
+      int cut = last_ink_column(unbounded) - last_ink_column(laid_out);
+      EXPECT_GT(last_ink_column(unbounded), 0);
+      EXPECT_EQ(cut, 0) << face << " at " << scale << ": the measured width cuts the text";
+    }
+  }
 }
 
 class DpiChangeTest : public ::testing::Test {

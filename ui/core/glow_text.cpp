@@ -25,7 +25,7 @@ StringFormat SingleLineFormat() {
 }
 
 
-int MeasureTextWidth(const Text& text, const Text& face, int size, int style) {
+int MeasureTextWidth(const Text& text, const Text& face, int size, int style, float scale) {
   if (text.empty()) return 0;
   Bitmap surface;
   Graphics graphics;
@@ -33,11 +33,11 @@ int MeasureTextWidth(const Text& text, const Text& face, int size, int style) {
   RectF bounds;
   StringFormat format = SingleLineFormat();
   if (!surface.CreateBitmap(1, 1) || !graphics.CreateFromImage(surface) ||
-      !font.CreateFromFamilyName(face, static_cast<float>(size), style))
+      !font.CreateFromFamilyName(face, static_cast<float>(size) * scale, style))
     return 0;
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-  if (!graphics.MeasureString(text, font, RectF{0, 0, 10000, 1000}, &format, bounds)) return 0;
-  return static_cast<int>(bounds.width + 0.999f);
+  if (!graphics.MeasureString(text, font, RectF{0, 0, 10000 * scale, 1000 * scale}, &format, bounds)) return 0;
+  return static_cast<int>(bounds.width / scale + 0.999f);
 }
 
 bool DrawTextIn(Graphics& graphics, const Text& text, const Font& font, Argb colour, const RectF& layout,

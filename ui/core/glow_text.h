@@ -12,8 +12,12 @@
 
 // One line, cut with an ellipsis, near alignment: the caption's format and the glow's.
 StringFormat SingleLineFormat();
-// Width of one line of text in pixels; 0 for empty text or a font that cannot be made.
-int MeasureTextWidth(const Text& text, const Text& face, int size, int style);
+// Width of one line of text in pixels (96-DPI units); 0 for empty text or a font that cannot
+// be made. At a `scale` above 1 the text is measured as it will be drawn, in device pixels
+// with the glyphs fitted to that grid, and the width comes back in units, rounded up: fitted
+// glyphs are not exactly `scale` times as wide, and a width measured at 1 would cut the
+// last character off.
+int MeasureTextWidth(const Text& text, const Text& face, int size, int style, float scale = 1.0f);
 // Text in one solid colour.
 bool DrawTextIn(Graphics& graphics, const Text& text, const Font& font, Argb colour, const RectF& layout,
                 const StringFormat* format);

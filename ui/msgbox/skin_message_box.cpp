@@ -244,7 +244,9 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   window.caption = title_;
   // The background is painted in the window's own pixels: the skin drawn for its scale,
   // corners at their own size and the middles stretched, keeps its guides there.
-  window.picture = BoxSkinPictures().Pick(ScaleForNewBox(parent))->Copy();
+  const PictureVariant* skin = BoxSkinPictures().Pick(ScaleForNewBox(parent));
+  window.picture = skin->Copy();
+  window.picture_scale = skin->scale;
   window.background_alpha = options.alpha;
   window.resizable = false;
   window.modal = true;

@@ -15,7 +15,7 @@ int SkinWindow::LayoutCaption() {
   caption_place_.rect.left = m + (icon_.empty() ? 3 : 23);
   caption_place_.rect.top = m + 3;
   caption_place_.rect.right = caption_place_.rect.left + MeasureTextWidth(GetText().value_or(""), caption_.font, caption_.size,
-                                                              caption_.style);
+                                                              caption_.style, Scale());
   if (caption_place_.rect.right - caption_place_.rect.left > size.cx - 100 && size.cx > 100)
     caption_place_.rect.right = size.cx - 100;
   caption_place_.rect.bottom = caption_place_.rect.top + caption_.size + 3;
@@ -24,7 +24,7 @@ int SkinWindow::LayoutCaption() {
 
 RECT SkinWindow::CaptionLayout() {
   SIZE size = UnitSize();
-  int width = MeasureTextWidth(GetText().value_or(""), caption_.font, caption_.size, caption_.style);
+  int width = MeasureTextWidth(GetText().value_or(""), caption_.font, caption_.size, caption_.style, Scale());
   if (size.cx > 100) width = std::min<int>(width, size.cx - 100);
   int top = caption_place_.rect.top - (caption_.font == "微软雅黑" ? 3 : 0);
   return RECT{caption_place_.rect.left, top, caption_place_.rect.left + width, top + caption_.size + 6};

@@ -31,6 +31,9 @@ class PictureSet;
 struct SkinOptions {
   HWND owner = nullptr;
   ByteSet picture;  // PNG; kept for the picture painter
+  // The scale `picture` was drawn for: a built-in picture's larger drawing keeps its
+  // nine-slice corners at their own size in units.
+  float picture_scale = 1.0f;
   int picture_mode = 0;
   int background_colour = kNoColour;  // COLORREF or kNoColour
   std::optional<int> background_alpha;  // default 255 (0 for an embedded child); modulo 256 in blends
@@ -375,7 +378,7 @@ class SkinWindow : public UiElement {
   void DrawDecorations(Buffer& target);
   int AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
                       std::optional<int> width, std::optional<int> height, int alpha, bool redraw);
-  void StorePicture(const ByteSet& picture);
+  void StorePicture(const ByteSet& picture, float picture_scale = 1.0f);
   RECT CaptionLayout();     // the caption text's layout rectangle
   RECT CaptionPaintRect();  // everything the caption text paints, glow included
   void StoreCaptionStrip();

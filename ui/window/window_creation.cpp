@@ -66,7 +66,7 @@ LRESULT CALLBACK SkinWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 void SkinWindow::StoreOptions(const SkinOptions& options) {
-  StorePicture(options.picture);
+  StorePicture(options.picture, options.picture_scale);
   background_.picture_mode = options.picture.empty() ? 0 : options.picture_mode;
   background_.colour = options.background_colour;
   background_.alpha = options.background_alpha.value_or(255);
@@ -95,11 +95,13 @@ void SkinWindow::StoreOptions(const SkinOptions& options) {
   else frame_.width = mode_.layered ? 3 : 2;
 }
 
-void SkinWindow::StorePicture(const ByteSet& picture) {
+void SkinWindow::StorePicture(const ByteSet& picture, float picture_scale) {
   background_.picture = picture;
   background_.nine_slice = !picture.empty() && HasGuideLines(picture);
   background_.picture_slices.Clear();
-  if (background_.nine_slice) background_.picture_slices.Load(picture);
+  if (!background_.nine_slice) return;
+  background_.picture_slices.Load(picture);
+  background_.picture_slices.SetPictureScale(picture_scale);
 }
 
 void SkinWindow::ComputeFrameProperties(bool smooth_corners) {
