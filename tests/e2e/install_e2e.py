@@ -12,7 +12,6 @@ installer_e2e.py; runs under scripts/with-display like it.
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -32,9 +31,9 @@ def start_slow(ctx):
     args = argparse.Namespace(**vars(ctx.args))
     args.exe = ctx.args.slow_exe
     os.environ["QUILLON_SLOW_WRITE_MS"] = SLOW_WRITE_MS
-    installer = e2e.Installer(args)
+    installer = e2e.Installer(args, trace=ctx.trace)
     ctx.cleanup.append(installer.kill)
-    window = ctx.desktop.wait_window(re.escape(e2e.WINDOW_TITLE), timeout=30)
+    window = e2e.wait_page_window(ctx, installer)
     ctx.desktop.settled_screen()
     return installer, window
 

@@ -358,9 +358,20 @@ def step(function):
 def start_page(ctx, locale=None):
     installer = Installer(ctx.args, locale, ctx.trace)
     ctx.cleanup.append(installer.kill)
-    window = ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=30)
+    window = wait_page_window(ctx, installer)
     screen = ctx.desktop.settled_screen()
     return installer, window, screen
+
+
+def wait_page_window(ctx, installer):
+    """The page's window; when none appears, the failure also says whether the installer was
+    still running or had ended, and with which code."""
+    try:
+        return ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=30)
+    except StepFailed as failure:
+        code = installer.process.poll()
+        state = "the installer was still running" if code is None else "the installer had ended with %d" % code
+        raise StepFailed("%s; %s" % (failure, state))
 
 
 def check_fresh_page(ctx, window, screen):
