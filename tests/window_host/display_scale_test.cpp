@@ -13,7 +13,7 @@
 namespace {
 
 constexpr UINT kDpiChanged = 0x02E0;
-constexpr BufferPixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+constexpr BufferPixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 TEST(DisplayScaleTest, UnitsAndDevicePixelsConvertByTheScale) {
   struct Case {
@@ -120,6 +120,39 @@ TEST_F(DpiChangeTest, TheWindowTakesTheSuggestedRectangleAndDrawsAtTheNewScale) 
   EXPECT_EQ(Pixel(61, 61), kGreen);
   EXPECT_EQ(Pixel(14, 30), kGreen);
   EXPECT_EQ(skin_.UnitSize().cx, kWidth) << "the layout keeps its units";
+}
+
+// The system sends WM_DPICHANGED to the top-level window only: a skinned window embedded in
+// it keeps its place and size in units and is drawn at the new scale in its parent's picture.
+TEST_F(DpiChangeTest, AnEmbeddedWindowFollowsItsParentsScale) {
+  HWND child_window = CreateTestWindow(30, 30);
+  SkinWindow child;
+  SkinOptions blue;
+  blue.background_colour = 0xff0000, blue.background_alpha = 255, blue.show_caption = false;
+  ASSERT_EQ(child.CreateChildOn(child_window, window_, blue), child_window);
+  SetWindowPos(child_window, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(child_window, SW_SHOWNA);
+  PumpMessages();
+  skin_.Redraw();
+  ASSERT_EQ(Pixel(62, 42), kBlue);
+  RECT suggested = {100, 100, 100 + kWidth * 3 / 2, 100 + kHeight * 3 / 2};
+  SendMessageA(window_, kDpiChanged, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages();
+  EXPECT_EQ(ScaleOf(child_window), 1.5f);
+  EXPECT_EQ(child.UnitSize().cx, 30) << "the child keeps its units";
+  RECT rect = {};
+  GetWindowRect(child_window, &rect);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+  EXPECT_EQ(rect.left, 90);
+  EXPECT_EQ(rect.top, 60);
+  EXPECT_EQ(rect.right - rect.left, 45);
+  EXPECT_EQ(rect.bottom - rect.top, 45);
+  // Units 60 ... 90 across and 40 ... 70 down are device pixels 90 ... 135 and 60 ... 105.
+  EXPECT_EQ(Pixel(91, 61), kBlue);
+  EXPECT_EQ(Pixel(133, 103), kBlue);
+  EXPECT_EQ(Pixel(70, 50), kGreen) << "where the child stood at the old scale";
+  DestroyWindow(child_window);
+  PumpMessages();
 }
 
 TEST_F(DpiChangeTest, ThePointerIsHitTestedInUnits) {

@@ -440,6 +440,25 @@ int SkinWindow::FocusNext() {
   return MoveFocus(false) ? 1 : 0;
 }
 
+void SkinWindow::ScaleEmbeddedChildren(float scale) {
+  // The system tells only the top-level window of a new scale; the skinned windows embedded
+  // in it keep their place and size in units, so each moves and grows with it, before this
+  // window composes them into its own picture.
+  WindowRecord* record = OwnRecord();
+  if (!record) return;
+  const std::vector<HWND> children = record->children;
+  for (HWND child : children) {
+    SkinWindow* embedded = FromHandle(child);
+    if (!embedded || embedded == this) continue;
+    float old_scale = embedded->Scale();
+    RECT place = WindowRectInParent(child);
+    SIZE size = embedded->UnitSize();
+    int left = ToUnits(place.left, old_scale), top = ToUnits(place.top, old_scale);
+    RECT device = ToDevice(RECT{left, top, left + size.cx, top + size.cy}, scale);
+    embedded->ApplyScale(scale, &device);
+  }
+}
+
 void SkinWindow::ApplyScale(float scale, const RECT* suggested) {
   WindowRecord* record = OwnRecord();
   if (!record || scale <= 0.0f) return;
@@ -452,6 +471,7 @@ void SkinWindow::ApplyScale(float scale, const RECT* suggested) {
     SetWindowPos(window_, nullptr, 0, 0, ToDevice(units.cx, scale), ToDevice(units.cy, scale),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  ScaleEmbeddedChildren(scale);
   // Every layer is painted again at the new scale: the background, each element's buffer
   // and the composite, whose old pixels have the old size.
   composite_ = Buffer();

@@ -226,8 +226,9 @@ class SkinWindow : public UiElement {
   SIZE UnitSize() const;
   // Device pixels per unit (the window record's scale; 1 without a record).
   float Scale() const;
-  // Takes a new display scale (WM_DPICHANGED): stores it, takes `suggested` (screen
-  // coordinates, device pixels) and lays everything out again at the new scale.
+  // Takes a new display scale (WM_DPICHANGED): stores it, takes `suggested` (device pixels;
+  // screen coordinates, or the parent's client coordinates for an embedded window) and lays
+  // everything out again at the new scale, its embedded windows included.
   void ApplyScale(float scale, const RECT* suggested);
 
   // A routine that runs one of this window's operations with the routine's arguments;
@@ -379,6 +380,9 @@ class SkinWindow : public UiElement {
   int AddDecorationOf(const ByteSet& picture, bool nine_slice, std::optional<int> x, std::optional<int> y,
                       std::optional<int> width, std::optional<int> height, int alpha, bool redraw);
   void StorePicture(const ByteSet& picture, float picture_scale = 1.0f);
+  // Moves and sizes the embedded skinned windows to a new scale of this one, keeping their
+  // place and size in units.
+  void ScaleEmbeddedChildren(float scale);
   RECT CaptionLayout();     // the caption text's layout rectangle
   RECT CaptionPaintRect();  // everything the caption text paints, glow included
   void StoreCaptionStrip();
