@@ -19,8 +19,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from installer_e2e import main as installer_main  # noqa: E402
-from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Screen, StepFailed, UNINSTALL_KEY, check,  # noqa: E402
-                           check_payload_installed, installed_tree, is_uninstaller, payload_files)
+from installer_e2e import (INSTALL_BUTTON, WINDOW_TITLE, Installer, Screen, StepFailed, UNINSTALL_KEY,  # noqa: E402
+                           check, check_payload_installed, installed_tree, is_uninstaller, payload_files,
+                           wait_window_of)
 
 SILENT_FOLDER = "quillon 安装 测试/第二 层"   # below drive D:, blanks and Chinese characters
 PROMPT_TITLE = "^提示$"
@@ -71,17 +72,10 @@ def run(ctx, arguments, exe=None, timeout=120, watch=False):
 
 
 def start(ctx, arguments, exe=None):
-    process = subprocess.Popen([ctx.args.wine, exe or ctx.args.exe, *arguments], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-
-    def kill():
-        try:
-            os.killpg(process.pid, 9)
-        except ProcessLookupError:
-            pass
-        process.wait()
-    ctx.cleanup.append(kill)
-    return process
+    """Starts the installer, traced for the step like the page's runs, killed at the step's end."""
+    installer = Installer(ctx.args, trace=ctx.trace, arguments=arguments, exe=exe)
+    ctx.cleanup.append(installer.kill)
+    return installer.process
 
 
 def wait_exit(process, timeout, what=""):
@@ -194,7 +188,7 @@ def bad_command_lines(ctx):
         check(arguments[-1] in ctx.stderr, "%s: stderr does not name the argument: %r" % (what, ctx.stderr))
         nothing_written(ctx, before, what)
     process = start(ctx, ["/X"])
-    ctx.desktop.wait_window(PROMPT_TITLE, timeout=60)
+    wait_window_of(ctx, process, PROMPT_TITLE, 60)
     screen = ctx.desktop.settled_screen()
     box = ctx.desktop.wait_window(PROMPT_TITLE, timeout=5)
     x, y, w, h = ctx.desktop.geometry(box)
@@ -211,7 +205,7 @@ def page_folder(ctx):
     folder_unix = os.path.join(ctx.machine.drive_d, "页面 目录")
     ctx.cleanup.append(lambda: shutil.rmtree(folder_unix, ignore_errors=True))
     process = start(ctx, ["/D=D:\\页面 目录"])
-    ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=60)
+    wait_window_of(ctx, process, re.escape(WINDOW_TITLE), 60)
     ctx.desktop.settled_screen()
     ctx.desktop.click(*INSTALL_BUTTON)
     check(wait_exit(process, 120) == 0, "the install from the page did not end with 0")
@@ -232,7 +226,7 @@ def usage(ctx):
     code, seen = run(ctx, ["/S", "/?"], watch=True)
     check(code == 0 and not seen, "/S /? ended with %d, windows %s" % (code, sorted(seen)))
     process = start(ctx, ["/?"])
-    ctx.desktop.wait_window("^命令行用法$", timeout=60)
+    wait_window_of(ctx, process, "^命令行用法$", 60)
     screen = ctx.desktop.settled_screen()
     box = ctx.desktop.wait_window("^命令行用法$", timeout=5)
     x, y, w, h = ctx.desktop.geometry(box)
@@ -299,7 +293,7 @@ def damaged_installer(ctx):
         check(any("integrity: damaged" in line for line in lines), "%s: no damage line in the log: %s" % (what, lines))
         nothing_written(ctx, before, what + ", /S")
         process = start(ctx, [], exe=path)
-        ctx.desktop.wait_window(PROMPT_TITLE, timeout=60)
+        wait_window_of(ctx, process, PROMPT_TITLE, 60)
         ctx.desktop.settled_screen()
         # Found again once settled: skinning a window gives it a new X window.
         box = ctx.desktop.wait_window(PROMPT_TITLE, timeout=5)
@@ -351,7 +345,7 @@ def second_instance(ctx):
     """While one installer shows its page, a second ends with 4, with the page and with /S
     (which logs it); the first keeps running."""
     first = start(ctx, [])
-    ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=60)
+    wait_window_of(ctx, first, re.escape(WINDOW_TITLE), 60)
     log = os.path.join(ctx.args.build, "e2e-second.log")
     ctx.cleanup.append(lambda: os.path.exists(log) and os.remove(log))
     before = tree(ctx.machine.drive_d)

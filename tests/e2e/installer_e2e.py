@@ -196,9 +196,9 @@ class Desktop:
 
 
 class Installer:
-    """One run of QuillonSetup.exe."""
+    """One run of QuillonSetup.exe (or `exe`) with `arguments`."""
 
-    def __init__(self, args, locale=None, trace=None):
+    def __init__(self, args, locale=None, trace=None, arguments=(), exe=None):
         env = dict(os.environ)
         if locale:
             env["QUILLON_WINE_LOCALE"] = locale
@@ -209,7 +209,7 @@ class Installer:
         # A session of its own, so that a kill reaches the Wine process behind the wrapper
         # script too, and no window of this run is left for the next step to find.
         try:
-            self.process = subprocess.Popen([args.wine, args.exe], env=env, stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen([args.wine, exe or args.exe, *arguments], env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         finally:
             if trace:
@@ -364,12 +364,16 @@ def start_page(ctx, locale=None):
 
 
 def wait_page_window(ctx, installer):
-    """The page's window; when none appears, the failure also says whether the installer was
-    still running or had ended, and with which code."""
+    return wait_window_of(ctx, installer.process, re.escape(WINDOW_TITLE), 30)
+
+
+def wait_window_of(ctx, process, name, timeout):
+    """A window of a started installer; when none appears, the failure also says whether the
+    installer was still running or had ended, and with which code."""
     try:
-        return ctx.desktop.wait_window(re.escape(WINDOW_TITLE), timeout=30)
+        return ctx.desktop.wait_window(name, timeout=timeout)
     except StepFailed as failure:
-        code = installer.process.poll()
+        code = process.poll()
         state = "the installer was still running" if code is None else "the installer had ended with %d" % code
         raise StepFailed("%s; %s" % (failure, state))
 
