@@ -43,6 +43,7 @@ SkinOptions MainWindowOptions() {
 constexpr char kPromptTitle[] = "提示";
 constexpr char kUsageTitle[] = "命令行用法";
 constexpr char kDamagedText[] = "安装包已损坏，请重新下载";
+constexpr char kNoWindowText[] = "无法显示安装程序窗口";
 constexpr int kErrorIcon = 16;
 constexpr int kInformationIcon = 64;
 
@@ -116,11 +117,19 @@ int Installer::Main(HINSTANCE instance) {
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
   HWND window = CreateAppWindow(instance, Toolkit().default_icon, [this](HWND created) { OnWindowCreated(created); });
+  if (!window) {
+    // No window, no page (the system could give it no display): nothing was installed, and
+    // the caller must not read success from the exit code.
+    LogFailure("the installer's window could not be created", GetLastError());
+    SayOnStderr(kNoWindowText);
+    RunExitRoutine();
+    return kExitInstallFailed;
+  }
   // The check of the file starts once the page is on the screen: reading the whole exe on a
   // second thread would compete with the start for the processor and the disk. Nothing
   // before the page's first click needs its result.
   if (check_integrity_) StartIntegrityCheck();
-  if (window) RunPageLoop();
+  RunPageLoop();
   RunExitRoutine();
   return 0;
 }

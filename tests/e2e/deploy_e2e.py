@@ -55,11 +55,11 @@ class WindowWatch:
         return self.seen
 
 
-def run(ctx, arguments, exe=None, timeout=120, watch=False):
+def run(ctx, arguments, exe=None, timeout=120, watch=False, env=None):
     """Runs the installer with `arguments` to its end: (exit code, new windows seen)."""
     watcher = WindowWatch() if watch else None
     process = subprocess.Popen([ctx.args.wine, exe or ctx.args.exe, *arguments], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True, env=env)
     try:
         _, err = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -197,6 +197,18 @@ def bad_command_lines(ctx):
     ctx.desktop.click(w - 51, h - 19, origin=(x, y))
     check(wait_exit(process, 20) == 2, "the box's button did not end the installer with 2")
     nothing_written(ctx, before, "/X with the page")
+
+
+@step
+def no_display(ctx):
+    """An installer that can get no window (its display cannot be opened) says so and ends
+    with 1, not with the 0 of a finished install, and writes nothing."""
+    before = tree(ctx.machine.drive_d)
+    env = dict(os.environ, DISPLAY=":9999")  # no such display; without DISPLAY the wrapper would make one
+    code, _ = run(ctx, [], env=env, timeout=120)
+    check(code == 1, "without a display the installer ended with %d, not 1" % code)
+    check("无法显示安装程序窗口" in ctx.stderr, "stderr does not say the window could not be shown: %r" % ctx.stderr)
+    nothing_written(ctx, before, "without a display")
 
 
 @step
