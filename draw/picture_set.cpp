@@ -6,6 +6,7 @@
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "draw/path.h"
+#include "draw/png_pixels.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ bool DrawPictureRect(Graphics& graphics, Image& picture, const RectF& destinatio
   return drawn;
 }
 
-float LoadPictureFor(const PictureSet& set, float scale, Image& image) {
+float LoadPictureFor(const PictureSet& set, float scale, Bitmap& bitmap) {
   const PictureVariant* variant = set.Pick(scale);
-  if (!variant || !image.LoadImageFromStream(variant->Copy())) return 0.0f;
+  if (!variant || !LoadPicture(variant->Copy(), bitmap)) return 0.0f;
   return variant->scale;
 }
 

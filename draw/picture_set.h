@@ -14,6 +14,7 @@
 #include "draw/text.h"
 
 class Graphics;
+class Bitmap;
 class Image;
 
 // One drawing of a picture: the PNG bytes (stored constants) and the scale they were
@@ -59,9 +60,9 @@ bool DrawPictureRect(Graphics& graphics, Image& picture, const RectF& destinatio
 // The horizontal scale of the graphics' world transform: device pixels per unit drawn.
 float DeviceScaleOf(Graphics& graphics);
 
-// Decodes the drawing of `set` for a display of `scale` into `image`; returns the scale
+// Decodes the drawing of `set` for a display of `scale` into `bitmap`; returns the scale
 // it was drawn for, 0 when the set is empty or the drawing does not decode.
-float LoadPictureFor(const PictureSet& set, float scale, Image& image);
+float LoadPictureFor(const PictureSet& set, float scale, Bitmap& bitmap);
 // Draws the whole of `image`, drawn for `picture_scale`, into (x, y, width, height) units;
 // a 96-DPI picture exactly as DrawImageRectI draws it.
 bool DrawWholePicture(Graphics& graphics, Image& image, int x, int y, int width, int height, float picture_scale);

@@ -143,11 +143,11 @@ void PictureBox::Paint(int reason) {
         skin.SetBounds(0, 0, w - 1, h - 1);
         ClipInside(graphics, skin, w, h);
       }
-      Image image;
       if (pictures_) {
-        float picture_scale = LoadPictureFor(*pictures_, ScaleOf(GetHostWindow()), image);
-        if (picture_scale > 0.0f) DrawPlaced(graphics, image, placement_, w, h, picture_scale);
-      } else if (!picture_.empty() && image.LoadImageFromStream(picture_)) {
+        Bitmap built_in;
+        float picture_scale = LoadPictureFor(*pictures_, ScaleOf(GetHostWindow()), built_in);
+        if (picture_scale > 0.0f) DrawPlaced(graphics, built_in, placement_, w, h, picture_scale);
+      } else if (Image image; !picture_.empty() && image.LoadImageFromStream(picture_)) {
         DrawPlaced(graphics, image, placement_, w, h, picture_scale_);
       }
       if (BackColour() >= 0 && (BackAlpha() & 0xFF) >= 1) {

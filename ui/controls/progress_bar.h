@@ -88,6 +88,6 @@ class ProgressBar : public Control {
   int glint_x_ = 0, glint_width_ = 0, glint_height_ = 0;  // in 96-DPI units
   float glint_scale_ = 0.0f;  // the scale the loaded glint was drawn for; 0 none
   bool painting_ = false;
-  Image glint_;
+  Bitmap glint_;
   Routine on_change_;
 };

@@ -400,7 +400,7 @@ void ScrollBar::DrawArrow(Graphics& graphics, const RectF& a, bool hot, bool up)
       Outline(graphics, face, kBlack, 60);
     }
   }
-  Image glyph;
+  Bitmap glyph;
   const float picture_scale = LoadPictureFor(ArrowPictures(rounded_), ScaleOf(GetHostWindow()), glyph);
   if (picture_scale == 0.0f) return;
   if (up) glyph.ImageRotateFlip(Gdiplus::Rotate180FlipNone);
