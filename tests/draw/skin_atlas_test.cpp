@@ -17,15 +17,21 @@ ByteSet Strip(int width, int height, std::set<int> separators, Argb key = kMagen
   return MakePng(width, height, [&](int x, int y) { return y == 2 && separators.count(x) ? key : Cell(x, y); });
 }
 
-// Piece `number` holds exactly the strip's pixels from column `left` on.
+// Piece `number` holds exactly the strip's pixels from column `left` on, both as the bitmap
+// a control draws and as the PNG its bytes decode to.
 void ExpectPieceFrom(const SkinAtlas& atlas, int number, int left) {
-  Bitmap piece;
-  ASSERT_TRUE(piece.CreateBitmapFromStream(atlas.GetPiece(number)));
-  EXPECT_EQ(piece.GetImageWidth(), atlas.PieceWidth(number));
-  EXPECT_EQ(piece.GetImageHeight(), atlas.PieceHeight(number));
-  for (int y = 0; y < piece.GetImageHeight(); ++y) {
-    for (int x = 0; x < piece.GetImageWidth(); ++x) {
-      ASSERT_EQ(piece.BitmapGetPixel(x, y), Cell(left + x, y)) << "piece " << number << " at " << x << "," << y;
+  Bitmap drawn, decoded;
+  ASSERT_TRUE(atlas.PieceBitmap(number, drawn));
+  ASSERT_TRUE(decoded.CreateBitmapFromStream(atlas.GetPiece(number)));
+  for (Bitmap* piece : {&drawn, &decoded}) {
+    const char* which = piece == &drawn ? "drawn" : "decoded";
+    EXPECT_EQ(piece->GetImageWidth(), atlas.PieceWidth(number)) << which;
+    EXPECT_EQ(piece->GetImageHeight(), atlas.PieceHeight(number)) << which;
+    for (int y = 0; y < piece->GetImageHeight(); ++y) {
+      for (int x = 0; x < piece->GetImageWidth(); ++x) {
+        ASSERT_EQ(piece->BitmapGetPixel(x, y), Cell(left + x, y))
+            << which << " piece " << number << " at " << x << "," << y;
+      }
     }
   }
 }
@@ -43,6 +49,9 @@ TEST(CutByKey, SeparatorColumnsSplitTheStripAndBelongToNoPiece) {
   EXPECT_TRUE(atlas.GetPiece(0).empty());
   EXPECT_TRUE(atlas.GetPiece(7).empty());
   EXPECT_EQ(atlas.PieceWidth(7), 0);
+  Bitmap none;
+  EXPECT_FALSE(atlas.PieceBitmap(0, none));
+  EXPECT_FALSE(atlas.PieceBitmap(7, none));
 }
 
 TEST(CutByKey, EdgeCasesOfTheSeparators) {
@@ -65,6 +74,8 @@ TEST(CutByKey, EdgeCasesOfTheSeparators) {
     EXPECT_EQ(atlas.PieceWidth(number), widths[number - 1]) << "piece " << number;
     EXPECT_EQ(atlas.PieceHeight(number), 5) << "piece " << number;
     EXPECT_EQ(atlas.GetPiece(number).empty(), widths[number - 1] == 0) << "piece " << number;
+    Bitmap drawn;
+    EXPECT_EQ(atlas.PieceBitmap(number, drawn), widths[number - 1] != 0) << "piece " << number;
   }
   ExpectPieceFrom(atlas, 3, 12);
   EXPECT_EQ(atlas.TotalWidth(), 30);
@@ -78,6 +89,8 @@ TEST(SkinAtlasPieces, AddRemoveAndSplit) {
   EXPECT_EQ(atlas.AddPiece(Strip(7, 4, {})), 1);
   EXPECT_EQ(atlas.AddPiece(Strip(5, 4, {})), 2);
   EXPECT_EQ(atlas.TotalWidth(), 12);
+  EXPECT_EQ(atlas.GetPiece(2), Strip(5, 4, {})) << "an added piece keeps its own bytes";
+  ExpectPieceFrom(atlas, 2, 0);
   EXPECT_FALSE(atlas.RemovePiece(3));
   EXPECT_TRUE(atlas.RemovePiece(1));
   EXPECT_EQ(atlas.Count(), 1);

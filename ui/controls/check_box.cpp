@@ -55,9 +55,8 @@ enum AtlasPiece { kLargeMark = 1, kHotBox = 2, kMark = 3, kSmallMark = 4, kNorma
 // Draws an atlas piece with its top-left corner at (x, centred vertically in h), scaled.
 void DrawPiece(Graphics& graphics, float scale, int piece, int x, int h, int percent = 100) {
   if (DrawScaledCheckPiece(graphics, scale, piece, x, h, percent)) return;  // a larger display
-  ByteSet bytes = MarksAtlas().GetPiece(piece);
-  Image image;
-  if (bytes.empty() || !image.LoadImageFromStream(bytes)) return;
+  Bitmap image;
+  if (!MarksAtlas().PieceBitmap(piece, image)) return;
   int pw = image.GetImageWidth(), ph = image.GetImageHeight();
   int y = (h - ph) / 2;
   if (percent == 100) {

@@ -8,9 +8,8 @@
 bool DrawScaledCheckPiece(Graphics& graphics, float scale, int piece, int x, int h, int percent) {
   const PictureVariant* variant = CheckMarkPictures().Pick(scale);
   if (!variant || variant->scale == 1.0f) return false;
-  ByteSet bytes = MarksAtlasFor(*variant).GetPiece(piece);
-  Image image;
-  if (bytes.empty() || !image.LoadImageFromStream(bytes)) return true;
+  Bitmap image;
+  if (!MarksAtlasFor(*variant).PieceBitmap(piece, image)) return true;
   int pw = image.GetImageWidth(), ph = image.GetImageHeight();
   // The piece's place and size in units are the 96-DPI piece's, as CheckBox lays it out.
   int uw = UnitsOf(pw, variant->scale), uh = UnitsOf(ph, variant->scale);

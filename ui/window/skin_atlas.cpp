@@ -1,11 +1,13 @@
-// Cutting skin strips into pieces, and the pieces into their own PNG pictures.
+// Cutting skin strips into pieces, and the pieces into their own PNG pictures when asked.
 #include "ui/window/skin_atlas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "draw/graphics.h"
 #include "draw/image.h"
 #include "draw/pen.h"
+#include "draw/png_pixels.h"
 #include "draw/state_image.h"
 
 namespace {
@@ -13,27 +15,65 @@ namespace {
 constexpr int kSeparatorRow = 2;
 constexpr std::size_t kMaxGuidePictureBytes = 1024001;
 
-// The area of `strip` as a PNG of its own; empty when it cannot be cut or encoded.
-ByteSet EncodeArea(Bitmap& strip, const Rect& area, bool add_guides) {
-  Bitmap piece;
-  if (!strip.CloneBitmapAreaI(area, kPixelFormat32bppArgb, piece)) return {};
-  if (add_guides) {
-    // Guide lines one pixel either side of the middle make the middle row and column
-    // the stretchable part of a nine-slice picture.
-    Graphics graphics;
-    Pen pen;
-    if (graphics.CreateFromImage(piece) && pen.CreatePen1(kGuideColour, 1.0f)) {
-      float width = static_cast<float>(area.width), height = static_cast<float>(area.height);
-      graphics.DrawLine(pen, 0, height / 2 - 1, width, height / 2 - 1);
-      graphics.DrawLine(pen, 0, height / 2 + 1, width, height / 2 + 1);
-      graphics.DrawLine(pen, width / 2 - 1, 0, width / 2 - 1, height);
-      graphics.DrawLine(pen, width / 2 + 1, 0, width / 2 + 1, height);
-    }
+// The pixels of `png` as 32-bit ARGB, rows top first; false when it does not decode.
+bool ReadPixels(const ByteSet& png, std::vector<Argb>& pixels, int& width, int& height) {
+  if (std::optional<PngPixels> plain = DecodePlainPng(png)) {
+    width = plain->width;
+    height = plain->height;
+    pixels = std::move(plain->pixels);
+    return true;
   }
-  return piece.SaveImageToStream(kImageFormatPng);
+  Bitmap picture;
+  if (png.empty() || !picture.CreateBitmapFromStream(png)) return false;
+  width = picture.GetImageWidth();
+  height = picture.GetImageHeight();
+  pixels.clear();
+  if (width <= 0 || height <= 0) return true;
+  BitmapData data{};
+  if (!picture.BitmapLockBits({0, 0, width, height}, Gdiplus::ImageLockModeRead, kPixelFormat32bppArgb, data))
+    return false;
+  pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
+    std::memcpy(&pixels[static_cast<std::size_t>(y) * width], row, static_cast<std::size_t>(width) * sizeof(Argb));
+  }
+  picture.BitmapUnlockBits(data);
+  return true;
 }
 
+// Guide lines one pixel either side of the middle make the middle row and column the
+// stretchable part of a nine-slice picture.
+void DrawGuides(std::vector<Argb>& pixels, int width, int height) {
+  Bitmap piece;
+  if (!piece.CreateBitmapFromScan0(width, height, width * static_cast<int>(sizeof(Argb)), kPixelFormat32bppArgb,
+                                   pixels.data()))
+    return;
+  Graphics graphics;
+  Pen pen;
+  if (!graphics.CreateFromImage(piece) || !pen.CreatePen1(kGuideColour, 1.0f)) return;
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  graphics.DrawLine(pen, 0, h / 2 - 1, w, h / 2 - 1);
+  graphics.DrawLine(pen, 0, h / 2 + 1, w, h / 2 + 1);
+  graphics.DrawLine(pen, w / 2 - 1, 0, w / 2 - 1, h);
+  graphics.DrawLine(pen, w / 2 + 1, 0, w / 2 + 1, h);
+}  // the graphics ends before the bitmap over the pixels
+
 }  // namespace
+
+SkinAtlas::Piece SkinAtlas::CutArea(const std::vector<Argb>& strip, int strip_width, const Rect& area,
+                                    bool add_guides) {
+  Piece piece;
+  piece.width = std::max(area.width, 0);
+  piece.height = std::max(area.height, 0);
+  if (piece.width == 0 || piece.height == 0) return piece;
+  piece.pixels.resize(static_cast<std::size_t>(piece.width) * piece.height);
+  for (int y = 0; y < piece.height; ++y) {
+    auto from = strip.begin() + static_cast<std::ptrdiff_t>(area.y + y) * strip_width + area.x;
+    std::copy(from, from + piece.width, piece.pixels.begin() + static_cast<std::ptrdiff_t>(y) * piece.width);
+  }
+  if (add_guides) DrawGuides(piece.pixels, piece.width, piece.height);
+  return piece;
+}
 
 int SkinAtlas::Load(const ByteSet& png, COLORREF key) {
   Clear();
@@ -43,23 +83,18 @@ int SkinAtlas::Load(const ByteSet& png, COLORREF key) {
 }
 
 void SkinAtlas::CutByKey(const ByteSet& png) {
-  if (png.empty()) return;
-  Bitmap strip;
-  if (!strip.CreateBitmapFromStream(png)) return;
-  int W = strip.GetImageWidth(), H = strip.GetImageHeight();
+  std::vector<Argb> strip;
+  int W = 0, H = 0;
+  if (!ReadPixels(png, strip, W, H)) return;
   total_width_ = W;
   total_height_ = H;
   Argb key = ColorToArgb(key_, 255);
   // Piece numbers are the interface: every separator ends a piece in its place. Two
-  // separators side by side (or one in the last column) leave an empty piece of width 0;
-  // a piece that cannot be encoded keeps its place and size with no bytes.
-  auto append = [&](int left, int width) {
-    ByteSet bytes = width > 0 ? EncodeArea(strip, {left, 0, width, H}, false) : ByteSet();
-    pieces_.push_back({std::move(bytes), std::max(width, 0), H});
-  };
+  // separators side by side (or one in the last column) leave an empty piece of width 0.
+  auto append = [&](int left, int width) { pieces_.push_back(CutArea(strip, W, {left, 0, width, H}, false)); };
   int start = 0;
   for (int x = 1; x < W; ++x) {
-    if (H > kSeparatorRow && strip.BitmapGetPixel(x, kSeparatorRow) == key) {
+    if (H > kSeparatorRow && strip[static_cast<std::size_t>(kSeparatorRow) * W + x] == key) {
       append(start, x - start);
       start = x + 1;
     }
@@ -71,16 +106,16 @@ int SkinAtlas::Split(const ByteSet& png, int step, bool add_guides, bool by_colu
   pieces_.clear();
   // A failed split (no step, bytes that do not decode) leaves no pieces and no totals.
   total_width_ = total_height_ = 0;
-  Bitmap strip;
-  if (step <= 0 || png.empty() || !strip.CreateBitmapFromStream(png)) return 0;
-  total_width_ = strip.GetImageWidth();
-  total_height_ = strip.GetImageHeight();
-  int extent = by_columns ? total_width_ : total_height_;
+  std::vector<Argb> strip;
+  int W = 0, H = 0;
+  if (step <= 0 || !ReadPixels(png, strip, W, H)) return 0;
+  total_width_ = W;
+  total_height_ = H;
+  int extent = by_columns ? W : H;
   for (int at = 0; at < extent; at += step) {
     int size = std::min(step, extent - at);
-    Rect area = by_columns ? Rect{at, 0, size, total_height_} : Rect{0, at, total_width_, size};
-    // A piece that cannot be encoded keeps its number, without bytes.
-    pieces_.push_back({EncodeArea(strip, area, add_guides), area.width, area.height});
+    Rect area = by_columns ? Rect{at, 0, size, H} : Rect{0, at, W, size};
+    pieces_.push_back(CutArea(strip, W, area, add_guides));
   }
   return Count();
 }
@@ -96,7 +131,7 @@ int SkinAtlas::SplitRows(const ByteSet& png, int piece_height, bool add_guides) 
 int SkinAtlas::AddPiece(const ByteSet& png) {
   Bitmap picture;
   if (png.empty() || !picture.CreateBitmapFromStream(png)) return 0;
-  Piece piece{png, picture.GetImageWidth(), picture.GetImageHeight()};
+  Piece piece{{}, png, picture.GetImageWidth(), picture.GetImageHeight()};
   if (piece.width <= 0 || piece.height <= 0) return 0;
   total_width_ += piece.width;
   pieces_.push_back(std::move(piece));
@@ -118,7 +153,21 @@ const SkinAtlas::Piece* SkinAtlas::Find(int number) const {
 
 ByteSet SkinAtlas::GetPiece(int number) const {
   const Piece* piece = Find(number);
-  return piece ? piece->png : ByteSet();
+  if (!piece) return {};
+  Bitmap bitmap;
+  if (piece->png.empty() && !piece->pixels.empty() && PieceBitmap(number, bitmap))
+    piece->png = bitmap.SaveImageToStream(kImageFormatPng);
+  return piece->png;
+}
+
+bool SkinAtlas::PieceBitmap(int number, Bitmap& bitmap) const {
+  const Piece* piece = Find(number);
+  if (!piece || piece->width <= 0 || piece->height <= 0) return false;
+  if (piece->pixels.empty()) return !piece->png.empty() && bitmap.CreateBitmapFromStream(piece->png);
+  // GDI+ takes a writable pointer; a bitmap handed out to draw is only read.
+  auto* scan0 = const_cast<Argb*>(piece->pixels.data());
+  return bitmap.CreateBitmapFromScan0(piece->width, piece->height, piece->width * static_cast<int>(sizeof(Argb)),
+                                      kPixelFormat32bppArgb, scan0);
 }
 
 int SkinAtlas::PieceWidth(int number) const {

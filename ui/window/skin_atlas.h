@@ -1,6 +1,8 @@
 #pragma once
 // Skin artwork shipped as sprite strips: one PNG holding many small pictures side by side.
 // The atlas cuts a strip into pieces, each its own PNG with its size, numbered from 1.
+// A cut piece keeps its pixels and is encoded as a PNG only when its bytes are first asked
+// for: a control that only draws a piece (PieceBitmap) never pays for an encode and a decode.
 //
 // Cut by key colour: a column whose pixel in row 2 is the key colour (full alpha)
 // separates two pieces and belongs to neither. Every piece has the full strip height.
@@ -8,6 +10,7 @@
 
 #include <vector>
 
+#include "draw/image.h"
 #include "draw/text.h"
 
 class SkinAtlas {
@@ -28,8 +31,13 @@ class SkinAtlas {
   // Appends the pieces of `png` cut by the atlas's key colour (nothing for empty bytes).
   void CutByKey(const ByteSet& png);
 
-  // A copy of piece `number`'s PNG; empty for a bad number.
+  // A copy of piece `number`'s PNG; empty for a bad number (or a piece that cannot be
+  // encoded).
   ByteSet GetPiece(int number) const;
+  // Piece `number` as a bitmap to draw: over the atlas's own pixels for a cut piece (valid
+  // while the atlas keeps the piece; nothing may draw into it), decoded for an added one.
+  // False for a bad number, an empty piece or bytes that do not decode.
+  bool PieceBitmap(int number, Bitmap& bitmap) const;
   int Count() const { return static_cast<int>(pieces_.size()); }
   int TotalWidth() const { return total_width_; }
   int TotalHeight() const { return total_height_; }
@@ -42,11 +50,14 @@ class SkinAtlas {
 
  private:
   struct Piece {
-    ByteSet png;
+    std::vector<Argb> pixels;  // a cut piece's rows, top first; empty for an added piece
+    mutable ByteSet png;       // an added piece's bytes, or a cut piece's once encoded
     int width = 0;
     int height = 0;
   };
   const Piece* Find(int number) const;
+  // A piece of the given area of `strip` (width x height pixels, rows top first).
+  static Piece CutArea(const std::vector<Argb>& strip, int strip_width, const Rect& area, bool add_guides);
   int Split(const ByteSet& png, int step, bool add_guides, bool by_columns);
 
   int total_width_ = 0;
