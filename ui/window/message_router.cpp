@@ -460,7 +460,9 @@ int SkinWindow::OnShowWindow(HWND window, WPARAM shown, LPARAM) {
       lifecycle_.first_show_pending = false;
       MarkShown();
       RepaintAll();
-    } else {
+    } else if (!lifecycle_.first_show_pending) {
+      // Before the first frame the background is left to the first paint, which draws it
+      // again in any case just before it presents.
       RebuildBackground();
     }
     lifecycle_.needs_recompose = true;
