@@ -130,6 +130,29 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonElseTheDefaultAndEscTheCancel) 
   EXPECT_EQ(Focused(), other_index) << "and wraps";
 }
 
+TEST_F(KeyboardTest, AWindowBuiltHiddenTakesTheKeyboardOnlyWhenShown) {
+  // The user works in another window while the page is built.
+  HWND other = CreateWindowExA(0, "QuillonControlsHost", "其他", WS_POPUP | WS_VISIBLE, 500, 100, 100, 100, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(other);
+  SetForegroundWindow(other);
+  SetFocus(other);
+  ASSERT_EQ(GetFocus(), other);
+  Button install;
+  int installs = 0;
+  int index = Flat(install, "安装", 10, 150, &installs);
+  ASSERT_TRUE(SetDefaultElement(host_, index));
+  EXPECT_EQ(Focused(), index) << "the element holds the window's own focus";
+  EXPECT_EQ(GetFocus(), other) << "a hidden window does not take the keyboard";
+  EXPECT_EQ(GetActiveWindow(), other) << "nor the activation";
+  ShowWindow(host_, SW_SHOWNORMAL);
+  EXPECT_EQ(GetFocus(), host_) << "showing it activates it, and so gives it the keyboard";
+  EXPECT_EQ(Focused(), index);
+  Strokes(host_, "E");
+  EXPECT_EQ(installs, 1);
+  DestroyWindow(other);
+}
+
 TEST_F(KeyboardTest, SpacePressesOnKeyUpOnlyAfterItsOwnKeyDown) {
   Button button;
   int clicks = 0;

@@ -273,8 +273,10 @@ void Control::OnMoveMessage(WPARAM how, LPARAM lparam) {
 
 void Control::OnSetFocus(HWND window) {
   // The host keeps its own window procedure: default processing of every message still
-  // reaches it (see the file comment).
-  if (GetFocus() != window) SetFocus(window);
+  // reaches it (see the file comment). A hidden host is not given the keyboard: showing it
+  // activates it, and activation gives it the focus; taking the focus while hidden would
+  // activate a window nobody can see, away from the one the user works in.
+  if (GetFocus() != window && IsWindowVisible(window)) SetFocus(window);
   FireEvent(EventKind::kFocus, {GetIndex()});
 }
 
