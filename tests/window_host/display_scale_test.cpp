@@ -163,8 +163,7 @@ TEST_F(DpiChangeTest, ThePointerIsHitTestedInUnits) {
   struct Case {
     int device_x, device_y;
     bool on_label;
-  } cases[] = {{30, 30}, {75, 75}, {85, 85}, {150, 30}};
-  cases[0].on_label = cases[1].on_label = true;
+  } cases[] = {{30, 30, true}, {75, 75, true}, {85, 85, false}, {150, 30, false}};
   for (const Case& c : cases) {
     SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(c.device_x, c.device_y));
     EXPECT_EQ(skin_.GetHotElement() == label_.GetIndex(), c.on_label) << c.device_x << "," << c.device_y;
