@@ -73,7 +73,6 @@ void SkinWindow::ResetState() {
   composite_ = Buffer();
   icon_.clear();
   icon_pictures_ = nullptr;
-  decoded_icon_ = DecodedIcon{};
   disabled_windows_.clear();
   previous_proc_ = nullptr;
   routine_cache_.clear();

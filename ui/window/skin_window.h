@@ -17,7 +17,6 @@
 
 #include "draw/graphics.h"
 #include "draw/font.h"
-#include "draw/image.h"
 #include "draw/text.h"
 #include "ui/core/buffer.h"
 #include "ui/core/routine.h"
@@ -532,12 +531,6 @@ class SkinWindow : public UiElement {
   Buffer composite_;  // "Fcsx_gycj"
   ByteSet icon_;
   const PictureSet* icon_pictures_ = nullptr;
-  // The built-in icon decoded for the scale it was last drawn at: the caption icon is drawn
-  // again with every background, and a decode each time would repeat the same work.
-  struct DecodedIcon {
-    Bitmap image;
-    float scale = 0.0f;  // the window scale it was picked for; 0 when none was decoded
-  } decoded_icon_;
   HCURSOR cursor_ = nullptr;  // owned when loaded from a file
   Text class_name_;           // CreateNew's own class, registered until the object goes
   std::vector<HWND> disabled_windows_;

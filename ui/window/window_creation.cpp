@@ -82,7 +82,6 @@ void SkinWindow::StoreOptions(const SkinOptions& options) {
   frame_.smooth_corners = options.smooth_corners;
   icon_ = options.icon;
   icon_pictures_ = options.icon_pictures;
-  decoded_icon_ = DecodedIcon{};
   mode_.caption_button_style = options.caption_button_style;
   caption_.shown = options.show_caption;
   mode_.follow_owner = options.follow_owner && options.owner;

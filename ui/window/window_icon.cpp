@@ -46,11 +46,10 @@ void SkinWindow::DrawIcon(Buffer& target) {
   constexpr int kIconSize = 17;
   int x = frame_.width + 3;
   int y = caption_place_.rect.top + (caption_place_.rect.bottom - caption_place_.rect.top - kIconSize) / 2 - (caption_.glow ? 0 : 1);
-  if (icon_pictures_) {  // a built-in picture: the drawing for the window's scale, decoded once
-    float scale = ScaleOf(window_);
-    if (decoded_icon_.scale != scale)
-      decoded_icon_.scale = LoadPictureFor(*icon_pictures_, scale, decoded_icon_.image) > 0.0f ? scale : 0.0f;
-    if (decoded_icon_.scale > 0.0f) DrawPictureAt(target, decoded_icon_.image, x, y, kIconSize, kIconSize);
+  if (icon_pictures_) {  // a built-in picture: the drawing for the window's scale
+    Bitmap built_in;
+    if (LoadPictureFor(*icon_pictures_, ScaleOf(window_), built_in) > 0.0f)
+      DrawPictureAt(target, built_in, x, y, kIconSize, kIconSize);
     return;
   }
   Image picture;
