@@ -88,15 +88,23 @@ bool Inflate(const std::vector<std::uint8_t>& compressed, std::vector<std::uint8
   return whole;
 }
 
+// Copies `height` rows of `width` 32-bit pixels between two row layouts.
+void CopyRows(const void* from, std::ptrdiff_t from_stride, void* to, std::ptrdiff_t to_stride, int width,
+              int height) {
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(to) + y * to_stride,
+                static_cast<const std::uint8_t*>(from) + y * from_stride, std::size_t(width) * sizeof(Argb));
+}
+
 }  // namespace
 
-std::optional<PngPixels> DecodePlainPng(const ByteSet& png) {
+std::optional<PicturePixels> DecodePlainPng(const ByteSet& png) {
   if (png.size() < sizeof(kSignature) || std::memcmp(png.data(), kSignature, sizeof(kSignature)) != 0)
     return std::nullopt;
   std::optional<Header> header;
   std::vector<std::uint8_t> compressed;
   std::vector<Argb> palette;
-  PngPixels result;
+  PicturePixels result;
   bool ended = false;
   for (std::size_t at = sizeof(kSignature); !ended;) {
     if (png.size() - at < 12) return std::nullopt;
@@ -153,17 +161,36 @@ std::optional<PngPixels> DecodePlainPng(const ByteSet& png) {
   return result;
 }
 
+std::optional<PicturePixels> ReadPicturePixels(const ByteSet& png) {
+  if (std::optional<PicturePixels> plain = DecodePlainPng(png)) return plain;
+  Bitmap picture;
+  if (png.empty() || !picture.CreateBitmapFromStream(png)) return std::nullopt;
+  PicturePixels result;
+  result.width = picture.GetImageWidth();
+  result.height = picture.GetImageHeight();
+  result.dpi_x = picture.GetImageHorizontalResolution();
+  result.dpi_y = picture.GetImageVerticalResolution();
+  if (result.width <= 0 || result.height <= 0) return result;
+  BitmapData data{};
+  if (!picture.BitmapLockBits({0, 0, result.width, result.height}, Gdiplus::ImageLockModeRead,
+                              kPixelFormat32bppArgb, data))
+    return std::nullopt;
+  result.pixels.resize(std::size_t(result.width) * result.height);
+  CopyRows(data.Scan0, data.Stride, result.pixels.data(), result.width * std::ptrdiff_t{sizeof(Argb)}, result.width,
+           result.height);
+  picture.BitmapUnlockBits(data);
+  return result;
+}
+
 bool LoadPicture(const ByteSet& png, Bitmap& bitmap) {
-  std::optional<PngPixels> decoded = DecodePlainPng(png);
+  std::optional<PicturePixels> decoded = DecodePlainPng(png);
   if (!decoded) return bitmap.CreateBitmapFromStream(png);
   if (!bitmap.CreateBitmap(decoded->width, decoded->height, kPixelFormat32bppArgb)) return false;
   BitmapData data{};
   if (!bitmap.BitmapLockBits({0, 0, decoded->width, decoded->height}, Gdiplus::ImageLockModeWrite,
                              kPixelFormat32bppArgb, data))
     return false;
-  const std::size_t row_size = std::size_t(decoded->width) * sizeof(Argb);
-  for (int y = 0; y < decoded->height; ++y)
-    std::memcpy(static_cast<std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride,
-                &decoded->pixels[std::size_t(y) * decoded->width], row_size);
+  CopyRows(decoded->pixels.data(), decoded->width * std::ptrdiff_t{sizeof(Argb)}, data.Scan0, data.Stride,
+           decoded->width, decoded->height);
   return bitmap.BitmapUnlockBits(data) && bitmap.BitmapSetResolution(decoded->dpi_x, decoded->dpi_y);
 }

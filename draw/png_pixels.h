@@ -9,7 +9,7 @@
 
 #include "draw/image.h"
 
-struct PngPixels {
+struct PicturePixels {
   int width = 0;
   int height = 0;
   float dpi_x = 96.0f, dpi_y = 96.0f;  // from pHYs when it gives metres, else the screen's 96
@@ -17,7 +17,11 @@ struct PngPixels {
 };
 
 // The pixels of a plain PNG; nothing for bytes that are not one (or are damaged).
-std::optional<PngPixels> DecodePlainPng(const ByteSet& png);
+std::optional<PicturePixels> DecodePlainPng(const ByteSet& png);
+
+// The pixels of any picture: a plain PNG decoded here, anything else by GDI+; nothing when
+// neither can decode it.
+std::optional<PicturePixels> ReadPicturePixels(const ByteSet& png);
 
 // `bitmap` holds the picture `png`: decoded here when it is a plain PNG (a 32-bit ARGB bitmap
 // of the same pixels and resolution GDI+ would give), by GDI+ otherwise.

@@ -1,5 +1,6 @@
 // Plain PNGs decoded without a codec: the same pixels as GDI+ decodes, for the toolkit's
-// own pictures and for every filter and colour type; anything else is left to GDI+.
+// own pictures and for every filter and colour type; anything else is left to GDI+, whose
+// pixels ReadPicturePixels then gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,7 +28,7 @@ std::vector<Argb> PixelsOf(Bitmap& bitmap) {
 
 // Decoded here, and loaded through LoadPicture, `png` gives GDI+'s own pixels.
 void ExpectPixelsOfGdiplus(const ByteSet& png, const std::string& name) {
-  std::optional<PngPixels> plain = DecodePlainPng(png);
+  std::optional<PicturePixels> plain = DecodePlainPng(png);
   ASSERT_TRUE(plain) << name;
   Bitmap reference, loaded;
   ASSERT_TRUE(reference.CreateBitmapFromStream(png)) << name;
@@ -151,8 +152,12 @@ TEST(PlainPng, AnythingElseIsLeftToGdiplus) {
     EXPECT_FALSE(DecodePlainPng(c.png)) << c.name;
     Bitmap loaded, reference;
     EXPECT_EQ(LoadPicture(c.png, loaded), reference.CreateBitmapFromStream(c.png)) << c.name;
+    std::optional<PicturePixels> read = ReadPicturePixels(c.png);
+    EXPECT_EQ(read.has_value(), !reference.IsEmpty()) << c.name;
     if (c.gdiplus_loads) {
       EXPECT_FALSE(loaded.IsEmpty()) << c.name;
+      ASSERT_TRUE(read) << c.name;
+      EXPECT_TRUE(read->pixels == PixelsOf(reference)) << c.name << ": the pixels are GDI+'s";
     }
   }
 }

@@ -2,7 +2,6 @@
 #include "ui/window/skin_atlas.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "draw/graphics.h"
 #include "draw/image.h"
@@ -14,32 +13,6 @@ namespace {
 
 constexpr int kSeparatorRow = 2;
 constexpr std::size_t kMaxGuidePictureBytes = 1024001;
-
-// The pixels of `png` as 32-bit ARGB, rows top first; false when it does not decode.
-bool ReadPixels(const ByteSet& png, std::vector<Argb>& pixels, int& width, int& height) {
-  if (std::optional<PngPixels> plain = DecodePlainPng(png)) {
-    width = plain->width;
-    height = plain->height;
-    pixels = std::move(plain->pixels);
-    return true;
-  }
-  Bitmap picture;
-  if (png.empty() || !picture.CreateBitmapFromStream(png)) return false;
-  width = picture.GetImageWidth();
-  height = picture.GetImageHeight();
-  pixels.clear();
-  if (width <= 0 || height <= 0) return true;
-  BitmapData data{};
-  if (!picture.BitmapLockBits({0, 0, width, height}, Gdiplus::ImageLockModeRead, kPixelFormat32bppArgb, data))
-    return false;
-  pixels.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * width], row, static_cast<std::size_t>(width) * sizeof(Argb));
-  }
-  picture.BitmapUnlockBits(data);
-  return true;
-}
 
 // Guide lines one pixel either side of the middle make the middle row and column the
 // stretchable part of a nine-slice picture.
@@ -83,9 +56,10 @@ int SkinAtlas::Load(const ByteSet& png, COLORREF key) {
 }
 
 void SkinAtlas::CutByKey(const ByteSet& png) {
-  std::vector<Argb> strip;
-  int W = 0, H = 0;
-  if (!ReadPixels(png, strip, W, H)) return;
+  std::optional<PicturePixels> read = ReadPicturePixels(png);
+  if (!read) return;
+  const std::vector<Argb>& strip = read->pixels;
+  const int W = read->width, H = read->height;
   total_width_ = W;
   total_height_ = H;
   Argb key = ColorToArgb(key_, 255);
@@ -106,9 +80,10 @@ int SkinAtlas::Split(const ByteSet& png, int step, bool add_guides, bool by_colu
   pieces_.clear();
   // A failed split (no step, bytes that do not decode) leaves no pieces and no totals.
   total_width_ = total_height_ = 0;
-  std::vector<Argb> strip;
-  int W = 0, H = 0;
-  if (step <= 0 || !ReadPixels(png, strip, W, H)) return 0;
+  std::optional<PicturePixels> read = step > 0 ? ReadPicturePixels(png) : std::nullopt;
+  if (!read) return 0;
+  const std::vector<Argb>& strip = read->pixels;
+  const int W = read->width, H = read->height;
   total_width_ = W;
   total_height_ = H;
   int extent = by_columns ? W : H;
