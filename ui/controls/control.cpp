@@ -497,7 +497,7 @@ Buffer* Control::AcquireBuffer(bool erase) {
   if (!entry) return nullptr;
   RECT bounds = LocalBounds();
   // Sized in units, with pixels at the host's scale; the canvas on it draws in units.
-  entry->buffer = Buffer::ForUnits(bounds.right, bounds.bottom, ScaleOf(GetHostWindow()));  // the old buffer goes
+  entry->buffer.RenewForUnits(bounds.right, bounds.bottom, ScaleOf(GetHostWindow()));  // the old face goes
   if (GetVisibleFlag() && entry->effective_visible && entry->buffer) return &entry->buffer;
   entry->buffer = Buffer();
   if (erase) Present();

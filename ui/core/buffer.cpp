@@ -82,10 +82,33 @@ Buffer::Buffer(int width, int height, float scale) : Buffer(width, height) {
   if (dc_ && scale > 0.0f) scale_ = scale;
 }
 
+namespace {
+
+bool IsUnitScale(float scale) { return scale == 1.0f || scale <= 0.0f; }
+
+// Device pixels covering `units` at `scale`, rounded up.
+int UnitsToDevice(int units, float scale) {
+  return IsUnitScale(scale) ? units : static_cast<int>(std::ceil(units * static_cast<double>(scale) - 0.01));
+}
+
+}  // namespace
+
 Buffer Buffer::ForUnits(int unit_width, int unit_height, float scale) {
-  if (scale == 1.0f || scale <= 0.0f) return Buffer(unit_width, unit_height);
-  auto device = [scale](int units) { return static_cast<int>(std::ceil(units * static_cast<double>(scale) - 0.01)); };
-  return Buffer(device(unit_width), device(unit_height), scale);
+  if (IsUnitScale(scale)) return Buffer(unit_width, unit_height);
+  return Buffer(UnitsToDevice(unit_width, scale), UnitsToDevice(unit_height, scale), scale);
+}
+
+void Buffer::Renew(int width, int height, float scale) {
+  float kept_scale = scale > 0.0f ? scale : 1.0f;  // what the constructor keeps
+  if (dc_ && width == width_ && height == height_ && kept_scale == scale_) {
+    Clear();
+    return;
+  }
+  *this = Buffer(width, height, scale);
+}
+
+void Buffer::RenewForUnits(int unit_width, int unit_height, float scale) {
+  Renew(UnitsToDevice(unit_width, scale), UnitsToDevice(unit_height, scale), IsUnitScale(scale) ? 1.0f : scale);
 }
 
 int Buffer::UnitWidth() const {

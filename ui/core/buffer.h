@@ -25,6 +25,12 @@ class Buffer {
   // A buffer for `unit_width` x `unit_height` units at `scale`: its pixels cover the units
   // rounded up.
   static Buffer ForUnits(int unit_width, int unit_height, float scale);
+  // Makes this buffer all-zero at the given size and scale, as a new one would be. A buffer
+  // that already has them is cleared and kept: a new DIB section's pages are each faulted in
+  // on their first touch, which costs more than clearing pixels already in memory.
+  void Renew(int width, int height, float scale = 1.0f);
+  // Renew at the size ForUnits gives.
+  void RenewForUnits(int unit_width, int unit_height, float scale);
   ~Buffer();
   Buffer(Buffer&& other) noexcept;
   Buffer& operator=(Buffer&& other) noexcept;

@@ -29,7 +29,7 @@ void SkinWindow::RepaintAllAndPresent() { RedrawLayers(kRepaintElements | kPrese
 void SkinWindow::RedrawLayers(unsigned steps) {
   if (!OwnRecord()) return;
   SIZE size = LogicalSize();
-  background_.buffer = Buffer(size.cx, size.cy, Scale());
+  background_.buffer.Renew(size.cx, size.cy, Scale());
   WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.buffer.dc()));
   if (!background_.buffer) return;
   LayoutCaption();
@@ -128,26 +128,25 @@ std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const R
   return dirty;
 }
 
-Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
-  if (!OwnRecord()) return Buffer();
+bool SkinWindow::ComposeIntoCache(const ComposeRequest& request) {
+  if (!OwnRecord()) return false;
   RECT window_rect = {};
   GetWindowRect(window_, &window_rect);
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
-  Buffer image(bounds.right, bounds.bottom);
-  if (!image) return image;
   // Without a cache of this size there is nothing to keep outside a dirty rectangle: the
-  // whole window is composed, so the image and the new cache are complete.
+  // whole window is composed. The cache is composed in place, not copied from a new image:
+  // a window-sized buffer made anew costs a page fault for each of its pages.
   std::optional<RECT> dirty = CacheFits(bounds) ? DirtyRect(request, bounds) : std::nullopt;
-  if (dirty) {
-    GdiRegion outside = GdiRegion::Rect(bounds);
-    outside.Combine(GdiRegion::Rect(*dirty), RGN_DIFF);
-    SelectClipRgn(image.dc(), outside.get());
-    BitBlt(image.dc(), 0, 0, bounds.right, bounds.bottom, composite_.dc(), 0, 0, SRCCOPY);
-    SelectClipRgn(image.dc(), nullptr);
-  }
-  BlendLayers(image.dc(), request, dirty ? &*dirty : nullptr);
-  RenewCache(image, dirty ? &*dirty : nullptr);
-  return image;
+  if (dirty) composite_.Fill(*dirty, 0);
+  else composite_.Renew(bounds.right, bounds.bottom);
+  WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
+  if (!composite_) return false;
+  BlendLayers(composite_.dc(), request, dirty ? &*dirty : nullptr);
+  return true;
+}
+
+Buffer SkinWindow::ComposeWith(const ComposeRequest& request) {
+  return ComposeIntoCache(request) ? composite_.Copy() : Buffer();
 }
 
 void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* dirty) {
@@ -192,7 +191,8 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
     SkinWindow* child_window = FromHandle(child);
     RECT child_rect;
     if (!child_window || !IsWindowVisible(child) || !GetWindowRect(child, &child_rect)) continue;
-    Buffer child_image = child_window->ComposeWith(ComposeRequest{});  // renews the child's cache
+    if (!child_window->ComposeIntoCache(ComposeRequest{})) continue;
+    const Buffer& child_image = child_window->composite_;
     clip_to_dirty();
     BlendPixels(dc, child_rect.left - window_rect.left, child_rect.top - window_rect.top, child_image.width(),
                 child_image.height(), child_image.dc(), 0, 0);
@@ -202,16 +202,6 @@ void SkinWindow::BlendLayers(HDC dc, const ComposeRequest& request, const RECT* 
 
 bool SkinWindow::CacheFits(const RECT& bounds) const {
   return composite_ && composite_.width() == bounds.right && composite_.height() == bounds.bottom;
-}
-
-void SkinWindow::RenewCache(const Buffer& image, const RECT* dirty) {
-  if (dirty && CacheFits(RECT{0, 0, image.width(), image.height()})) {
-    BitBlt(composite_.dc(), dirty->left, dirty->top, dirty->right - dirty->left, dirty->bottom - dirty->top,
-           image.dc(), dirty->left, dirty->top, SRCCOPY);
-  } else {
-    composite_ = image.Copy();
-  }
-  WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
 }
 
 void SkinWindow::StoreComposite(HDC dc) {

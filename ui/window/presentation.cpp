@@ -76,8 +76,7 @@ void SkinWindow::ComposeAndPresent() {
     request.fade_source = fade_.source.dc();
     request.alpha = fade_.shown_alpha;
   }
-  Buffer image = ComposeWith(request);
-  PresentImage(image);
+  if (ComposeIntoCache(request)) PresentImage(composite_);
 }
 
 void SkinWindow::PresentElement(int number) {
@@ -102,14 +101,10 @@ void SkinWindow::PresentRect(const RECT& rect) {
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
   std::optional<RECT> dirty = DirtyRect(request, bounds);
   if (!dirty || IsRectEmpty(&*dirty)) return;
-  if (!CacheFits(bounds)) {
-    PresentImage(ComposeWith(request));  // composes the whole window
-    return;
-  }
-  // The cache already holds everything outside the dirty rectangle: compose into it.
-  composite_.Fill(*dirty, 0);
-  BlendLayers(composite_.dc(), request, &*dirty);
-  PresentImage(composite_, &*dirty);
+  // The cache holds everything outside the dirty rectangle when it has the window's size;
+  // otherwise the whole window is composed and presented.
+  bool whole = !CacheFits(bounds);
+  if (ComposeIntoCache(request)) PresentImage(composite_, whole ? nullptr : &*dirty);
 }
 
 int SkinWindow::PresentCurrent() {
@@ -150,7 +145,7 @@ void SkinWindow::PresentPaint(HWND window) {
   if (!WindowRegistry::Instance().Of(window)) return;
   if (EmbeddedInLayeredParent()) {
     // The parent shows this window inside its own image: renew the cache, ask it to present.
-    ComposeWith(ComposeRequest{});
+    ComposeIntoCache(ComposeRequest{});
     HWND parent = EmbeddingParent();
     SendMessageA(parent, kMsgNeedsRecompose, 0, 0);
     PostMessageA(parent, WM_PAINT, 0, 5);

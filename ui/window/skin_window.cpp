@@ -359,7 +359,7 @@ int SkinWindow::FreeAttachedSlot(HWND owner) {
 int SkinWindow::IsTransparentAt(int x, int y) { return composite_ && composite_.PixelAt(x, y) == 0 ? 1 : 0; }
 
 BufferPixel SkinWindow::PixelAt(int x, int y) {
-  if (EmbeddedInLayeredParent()) ComposeWith(ComposeRequest{});  // its image lives in the parent's
+  if (EmbeddedInLayeredParent()) ComposeIntoCache(ComposeRequest{});  // its image lives in the parent's
   return composite_.PixelAt(x, y);
 }
 

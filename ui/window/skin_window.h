@@ -390,6 +390,10 @@ class SkinWindow : public UiElement {
   // average right-edge colour, which becomes the background colour.
   void FlattenPicture(int samples, bool right_band);
   bool HasSkinImage() const { return Skin().IsLoaded(); }
+  // Composes the window into the composite cache, whole or (when the cache has the window's
+  // size) inside the request's dirty rectangle; false when there is nothing to compose into.
+  bool ComposeIntoCache(const ComposeRequest& request);
+  // A copy of the image ComposeIntoCache leaves in the cache.
   Buffer ComposeWith(const ComposeRequest& request);
   // The dirty rectangle of a partial request, clamped to the window; none for a full one.
   std::optional<RECT> DirtyRect(const ComposeRequest& request, const RECT& bounds);
@@ -402,7 +406,6 @@ class SkinWindow : public UiElement {
   void BlendAncestorBackgrounds(HDC dc);
   // True when the composite cache has the size of `bounds` (the window at (0, 0)).
   bool CacheFits(const RECT& bounds) const;
-  void RenewCache(const Buffer& image, const RECT* dirty);
   void ComposeAndPresent();
   void ExcludeChildWindows(HDC dc);
   // Paints the last composite onto a window DC (WM_PAINT, WM_ERASEBKGND).
