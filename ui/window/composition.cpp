@@ -130,6 +130,8 @@ std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const R
 
 bool SkinWindow::ComposeIntoCache(const ComposeRequest& request) {
   if (!OwnRecord()) return false;
+  // A layered window skinned while hidden draws its background for its first composition.
+  if (mode_.layered && !background_.buffer) RebuildBackground();
   RECT window_rect = {};
   GetWindowRect(window_, &window_rect);
   RECT bounds = {0, 0, window_rect.right - window_rect.left, window_rect.bottom - window_rect.top};
