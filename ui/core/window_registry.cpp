@@ -27,6 +27,8 @@ int WindowRegistry::Take(HWND window, SkinWindow* object) {
     records_.emplace_back();
     number = Count();
   }
+  for (WindowRecord& other : records_)
+    if (other.window == window) other.published = false;  // the property names the new record
   WindowRecord& record = records_[number - 1];
   // Emptied whole, the old window's caption strip included: its element number would point
   // into the new window's table. The strip lives until now, not only until its window was
@@ -34,6 +36,7 @@ int WindowRegistry::Take(HWND window, SkinWindow* object) {
   record = WindowRecord{};
   record.window = window;
   record.object = object;
+  record.published = true;
   WriteProperty(window, window_property::kRecordNumber, number);
   WriteProperty(window, window_property::kIsSkinned, 1);
   return number;
@@ -45,6 +48,7 @@ void WindowRegistry::Free(int number) {
   record->window = nullptr;
   record->modal = false;
   record->free = true;
+  record->published = false;
   record->object = nullptr;
   record->elements.Clear();
   record->children.clear();
@@ -57,10 +61,20 @@ WindowRecord* WindowRegistry::At(int number) {
   return &records_[number - 1];
 }
 
+void WindowRegistry::Unpublish(HWND window) {
+  if (!window) return;
+  RemoveProperty(window, window_property::kRecordNumber);
+  for (WindowRecord& record : records_)
+    if (record.window == window) record.published = false;
+}
+
 WindowRecord* WindowRegistry::Of(HWND window) {
+  // The records know which number each window's property holds: every message and element
+  // lookup would otherwise ask the window manager for it (one server round trip each).
   if (!window) return nullptr;
-  WindowRecord* record = At(static_cast<int>(ReadProperty(window, window_property::kRecordNumber)));
-  return record && !record->free && record->window == window ? record : nullptr;
+  for (WindowRecord& record : records_)
+    if (!record.free && record.published && record.window == window) return &record;
+  return nullptr;
 }
 
 int WindowRegistry::LiveModalCount() const {

@@ -30,6 +30,8 @@ struct WindowRecord {
   bool modal = false;
   SkinWindow* object = nullptr;
   bool free = false;
+  // The window's "Fc_lbID" holds this record's number (set by Take, cleared by Unpublish).
+  bool published = false;
   std::vector<AttachedWindow> attached;
   ElementTable elements;
   std::vector<HWND> children;  // embedded skinned windows
@@ -47,6 +49,8 @@ class WindowRegistry {
   // Takes the first free record (else appends one) for `window`, and publishes its
   // number in "Fc_lbID" and "CK_Fcck". Returns the 1-based number.
   int Take(HWND window, SkinWindow* object);
+  // Removes `window`'s "Fc_lbID": from now on no record is the window's.
+  void Unpublish(HWND window);
   // Clears the handle and the element table and marks the record free; it stays in the
   // registry.
   void Free(int number);
@@ -54,7 +58,7 @@ class WindowRegistry {
   int Count() const { return static_cast<int>(records_.size()); }
   // The record with this number, nullptr when the number is outside the registry.
   WindowRecord* At(int number);
-  // The live record of a window: its "Fc_lbID" in range and the record bound to it.
+  // The live record of a window: the one bound to it whose number its "Fc_lbID" holds.
   WindowRecord* Of(HWND window);
 
   // Open modal windows, -1 when there is none.

@@ -243,8 +243,9 @@ void SkinWindow::StopFade() {
 
 void PresentHostRect(HWND host, const RECT& rect) {
   SkinWindow* window = SkinWindow::FromHandle(host);
-  if (!window || !ReadProperty(host, window_property::kShown) || ReadProperty(host, window_property::kUpdatingPart))
-    return;
+  // Shown() answers what "Fc_Ckscxswc" holds without a round trip to the window manager:
+  // before the first show every element's paint asks.
+  if (!window || !window->Shown() || ReadProperty(host, window_property::kUpdatingPart)) return;
   WriteProperty(host, window_property::kUpdatingPart, 1);
   window->PresentRect(rect);
   RemoveProperty(host, window_property::kUpdatingPart);

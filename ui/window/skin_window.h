@@ -279,6 +279,8 @@ class SkinWindow : public UiElement {
   void PresentElement(int number);
   // How many times an image reached the screen: nothing does before the first show.
   int Presentations() const { return presentations_; }
+  // The first frame has been presented ("Fc_Ckscxswc" is set).
+  bool Shown() const { return lifecycle_.shown; }
 
   // --- caption buttons (caption_buttons.cpp; the strip is reached through its record) ---
   // Fills and places the window's caption button strip for `buttons` (CaptionButtonBits).

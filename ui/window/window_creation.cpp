@@ -351,7 +351,7 @@ void SkinWindow::Release() {
       if (unhooked) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
     }
     if (unhooked) RemoveProperty(window, window_property::kPreviousProc);
-    RemoveProperty(window, window_property::kRecordNumber);
+    WindowRegistry::Instance().Unpublish(window);
     DestroyShadow(window);  // a shadow never outlives its window's skin
     // The window's own cursor is destroyed below: the class must not keep showing it.
     if (cursor_ && GetClassLongPtrA(window, GCLP_HCURSOR) == reinterpret_cast<ULONG_PTR>(cursor_))
