@@ -423,8 +423,12 @@ LRESULT Button::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARA
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       LRESULT result = OnElementMessage(window, message, wparam, lparam);
-      StopAnimation(0);  // a face fading in was drawn with the old focus
-      Paint(kPaintAndPresent);  // the focus cue comes or goes
+      // The face changes with the focus only where the cue shows; a face fading in was
+      // drawn with the old focus and is ended on the new one.
+      if (FocusCueShown(GetHostWindow()) || AnimationCount() > 0) {
+        StopAnimation(0);
+        Paint(kPaintAndPresent);
+      }
       return result;
     }
     case WM_KEYUP:
