@@ -101,9 +101,8 @@ void CreateStatusLabel(Label& label, HWND host) {
   status.height = 32;
   status.text = "免费   轻巧   安全   可靠";
   status.alignment = 1;
+  label.SetFont(StatusFont(kStatusSize));  // kept by Create, which paints the label once in it
   label.Create(host, status);
-  label.SetFont(StatusFont(kStatusSize));
-  label.Redraw();
 }
 
 void SetStatusLabelText(Label& label, const Text& text) {
