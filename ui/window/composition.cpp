@@ -113,6 +113,11 @@ Buffer ComposeWindow(HWND window, const ComposeRequest& request) {
   return object ? object->ComposeWith(request) : Buffer();
 }
 
+const Buffer* ComposeWindowInCache(HWND window) {
+  SkinWindow* object = SkinWindow::FromHandle(window);
+  return object && object->ComposeIntoCache(ComposeRequest{}) ? &object->composite_ : nullptr;
+}
+
 std::optional<RECT> SkinWindow::DirtyRect(const ComposeRequest& request, const RECT& bounds) {
   WindowRecord* record = OwnRecord();
   const ElementRecord* element = record ? record->elements.Find(request.element) : nullptr;

@@ -305,6 +305,7 @@ class SkinWindow : public UiElement {
 
  private:
   friend Buffer ComposeWindow(HWND window, const ComposeRequest& request);
+  friend const Buffer* ComposeWindowInCache(HWND window);
   friend void ClipElement(HWND window, int number, HDC dc, const RECT* rect);
 
   // CreateOn's steps; an embedded child differs in a few of them.
@@ -552,6 +553,9 @@ RECT WindowRectInParent(HWND window);
 // The compositor: blends the background, the element buffers and embedded child windows
 // into a window-sized image. The caller owns the result. Renews the composite cache.
 Buffer ComposeWindow(HWND window, const ComposeRequest& request = {});
+// Composes the whole window into its composite cache and returns the cache itself, with no
+// copy made; valid until the window is composed again. nullptr for a window not skinned.
+const Buffer* ComposeWindowInCache(HWND window);
 // Limits a DC's clip to where element `number` may paint: its ancestors' rectangles and
 // the window's content shape (inside the frame). With `rect`, also to that rectangle.
 void ClipElement(HWND window, int number, HDC dc, const RECT* rect = nullptr);

@@ -431,11 +431,14 @@ bool PlayShowEffect(HWND window, int effect) {
   if (!mark.taken()) return false;
   if (effect == kFlipEffect) return PlayFlip(window, true);
   bool layered = IsLayeredSkin(window);
-  Buffer source = ComposeWindow(window);
+  // The frames are stretched from the cache itself: nothing composes the window while they
+  // play, and a window-sized copy would cost its pages before the first frame.
+  const Buffer* composed = ComposeWindowInCache(window);
   RECT rect = {};
   GetWindowRect(window, &rect);
   Geometry g = GeometryOf(rect);
-  if (!source) return false;
+  if (!composed || !*composed) return false;
+  const Buffer& source = *composed;
   int extra = effect == 3 ? 24 : 0;
   Buffer scratch(source.width() + extra, source.height() + extra);
   if (!layered) AddLayeredStyle(window);
