@@ -29,8 +29,11 @@ void SkinWindow::RepaintAllAndPresent() { RedrawLayers(kRepaintElements | kPrese
 void SkinWindow::RedrawLayers(unsigned steps) {
   if (!OwnRecord()) return;
   SIZE size = LogicalSize();
+  HDC before = background_.buffer.dc();
   background_.buffer.Renew(size.cx, size.cy, Scale());
-  WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.buffer.dc()));
+  // Published again only when it is another DC: each write is a round trip to the server.
+  if (background_.buffer.dc() != before || !before)
+    WriteProperty(window_, window_property::kBackground, reinterpret_cast<LONG_PTR>(background_.buffer.dc()));
   if (!background_.buffer) return;
   LayoutCaption();
   DrawBackground(background_.buffer);
@@ -144,9 +147,11 @@ bool SkinWindow::ComposeIntoCache(const ComposeRequest& request) {
   // whole window is composed. The cache is composed in place, not copied from a new image:
   // a window-sized buffer made anew costs a page fault for each of its pages.
   std::optional<RECT> dirty = CacheFits(bounds) ? DirtyRect(request, bounds) : std::nullopt;
+  HDC before = composite_.dc();
   if (dirty) composite_.Fill(*dirty, 0);
   else composite_.Renew(bounds.right, bounds.bottom);
-  WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
+  if (composite_.dc() != before || !before)  // published again only when it is another DC
+    WriteProperty(window_, window_property::kComposite, reinterpret_cast<LONG_PTR>(composite_.dc()));
   if (!composite_) return false;
   BlendLayers(composite_.dc(), request, dirty ? &*dirty : nullptr);
   return true;
