@@ -14,16 +14,17 @@ class DefaultFolderLookup {
   DefaultFolderLookup& operator=(const DefaultFolderLookup&) = delete;
   ~DefaultFolderLookup() { Wait(); }
 
-  // Starts the worker, once; when no thread can be made the lookup runs here and now.
+  // Starts the worker, once.
   void Start();
-  // DefaultInstallFolder(): the worker's answer, waited for; looked up here when the worker
-  // was never started.
-  Text Wait();
+  // DefaultInstallFolder(): the worker's answer, waited for; looked up here when no worker
+  // was started or none could be made.
+  const Text& Wait();
 
  private:
   static DWORD WINAPI Worker(void* self);
+  void LookUp();
 
   FileHandle thread_;  // a thread handle: closed the same way as a file's
-  bool started_ = false;
+  bool looked_up_ = false;
   Text folder_;
 };

@@ -47,7 +47,7 @@ class Installer {
   PageObjects& Objects() { return *objects_; }
   // The folder the page offers at start (DefaultInstallFolder), looked up while the window
   // is made.
-  Text DefaultFolder() { return default_folder_.Wait(); }
+  const Text& DefaultFolder() { return default_folder_.Wait(); }
 
   // The exit routine, run once as the process ends: destroys the globals in construction
   // order, then frees the toolkit's module state.

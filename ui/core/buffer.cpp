@@ -94,8 +94,9 @@ int UnitsToDevice(int units, float scale) {
 }  // namespace
 
 Buffer Buffer::ForUnits(int unit_width, int unit_height, float scale) {
-  if (IsUnitScale(scale)) return Buffer(unit_width, unit_height);
-  return Buffer(UnitsToDevice(unit_width, scale), UnitsToDevice(unit_height, scale), scale);
+  Buffer buffer;
+  buffer.RenewForUnits(unit_width, unit_height, scale);
+  return buffer;
 }
 
 void Buffer::Renew(int width, int height, float scale) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <vector>
 
 #include "draw/image.h"
 #include "ui/core/buffer.h"
@@ -220,11 +220,12 @@ Buffer CloseSource(HWND window) {
 }
 
 // The glow line as drawn for a display of `scale`; each drawing decoded once and kept
-// for the process.
+// for the process, in the place its variant has in the set.
 Image& GlowLinePicture(float scale) {
-  static auto* pictures = new std::map<float, Image>;
-  const PictureVariant* variant = GlowLinePictures().Pick(scale);
-  Image& picture = (*pictures)[variant ? variant->scale : 1.0f];
+  const PictureSet& set = GlowLinePictures();
+  static auto* pictures = new std::vector<Image>(std::max(set.Count(), 1));
+  const PictureVariant* variant = set.Pick(scale);
+  Image& picture = (*pictures)[variant ? variant - set.Base() : 0];
   if (picture.IsEmpty() && variant) picture.LoadImageFromStream(variant->Copy());
   return picture;
 }
