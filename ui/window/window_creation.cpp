@@ -205,8 +205,8 @@ HWND SkinWindow::SkinExisting(HWND window, const SkinOptions& options, bool embe
   InstallWindowProc(window);
   if (!mode_.layered && !embedded && HasSkinImage()) CreateShadow(window, Skin());
   BuildCaptionButtons(options.caption_buttons);
-  // The background is drawn when the window is first composed: the page built on it next
-  // changes the caption font, so a background drawn now would be drawn again.
+  // The background is drawn when the window is first composed: a program goes on to set its
+  // caption's font and place its elements, and a background drawn now would be drawn again.
   if (IsWindowVisible(window)) {
     // Already on the screen, so already shown: presentations reach it from now on, and its
     // next paint draws the first skinned frame.
