@@ -113,7 +113,6 @@ void Installer::OnWindowCreated(HWND window) {
 }
 
 int Installer::Main(HINSTANCE instance) {
-  if (!start_folder_) default_folder_.Start();  // answered while GDI+ starts and the window is made
   ConstructGlobals();
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "app/command_line.h"
-#include "app/folder_lookup.h"
 #include "app/form_timer.h"
 #include "app/install_page.h"
 #include "app/install_procedure.h"
@@ -45,9 +44,6 @@ class Installer {
   OrderedLifetime& Globals() { return globals_; }
   // The page's objects among them; constructed by Main before the window exists.
   PageObjects& Objects() { return *objects_; }
-  // The folder the page offers at start (DefaultInstallFolder), looked up while the window
-  // is made.
-  const Text& DefaultFolder() { return default_folder_.Wait(); }
 
   // The exit routine, run once as the process ends: destroys the globals in construction
   // order, then frees the toolkit's module state.
@@ -67,7 +63,6 @@ class Installer {
   void SettleIntegrity();
 
   std::optional<Text> start_folder_;  // /D=, shown in the folder field
-  DefaultFolderLookup default_folder_;
   bool silent_ = false;
   IntegrityCheck integrity_;
   bool check_integrity_ = false;  // the shipped program (Run) checks its file; a test page does not

@@ -177,7 +177,7 @@ void InstallerPage::PlaceFolderField() {
   field.width = 160;
   field.height = 18;
   // "D:\\" where that drive can take the install, the system's program folder otherwise.
-  field.text = installer_.DefaultFolder();
+  field.text = DefaultInstallFolder();
   field.input_mode = 1;  // read-only
   objects_.folder_edit.Create(HostWindow(), field);
 }

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "app/folder_choice.h"
-#include "app/folder_lookup.h"
 #include "app/paths.h"
 #include "tests/support/zip_builder.h"
 
@@ -119,17 +118,6 @@ TEST(DefaultInstallFolder, OnThisMachineIsDOnlyWhereDIsAFixedDrive) {
   } else {
     EXPECT_NE(folder, "D:\\");
   }
-}
-
-TEST(DefaultInstallFolder, TheLookupOnAWorkerGivesTheSameFolderStartedOrNot) {
-  ScopedVariable programs(L"ProgramFiles", L"C:\\\x8F6F\x4EF6");  // read by the worker
-  const Text expected = DefaultInstallFolder();
-  DefaultFolderLookup started;
-  started.Start();
-  EXPECT_EQ(started.Wait(), expected);
-  EXPECT_EQ(started.Wait(), expected) << "asked again after the worker ended";
-  DefaultFolderLookup never_started;
-  EXPECT_EQ(never_started.Wait(), expected);
 }
 
 }  // namespace
