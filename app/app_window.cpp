@@ -19,6 +19,7 @@ bool RegisterAppWindowClass(HINSTANCE instance, HICON icon) {
   window_class.lpfnWndProc = AppWindowProc;
   window_class.hInstance = instance;
   window_class.hIcon = icon;
+  window_class.hIconSm = icon;  // already 16x16: the system need not make a small copy
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   window_class.lpszClassName = kAppWindowClass;
