@@ -4,7 +4,9 @@
 // and the effects a window plays on its first show and on WM_CLOSE.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
+#include <utility>
 
 #include "probe.h"
 #include "ui/window/window_effects.h"
@@ -181,6 +183,54 @@ TEST_F(EffectTest, EveryCloseEffectEndsOnItsLastFrameWithoutLeakingBuffers) {
     }
     EXPECT_EQ(Buffer::LiveCount(), baseline) << effect;
     SetWindowPos(window_, nullptr, kWindowRect.left, kWindowRect.top, 353, 287, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+COLORREF ScreenPixelAt(POINT point) {
+  HDC screen = GetDC(nullptr);
+  COLORREF pixel = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return pixel;
+}
+
+// The window's colour over what lies below it, at a frame's alpha, channel by channel.
+COLORREF Over(COLORREF colour, COLORREF below, int alpha) {
+  auto channel = [&](int shift) {
+    int over = (colour >> shift) & 0xFF, under = (below >> shift) & 0xFF;
+    return static_cast<COLORREF>((over * alpha + under * (255 - alpha) + 127) / 255) << shift;
+  };
+  return channel(0) | channel(8) | channel(16);
+}
+
+bool Near(COLORREF a, COLORREF b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+// Each frame puts the window's image on the screen at the frame's alpha: a fade (2) shows
+// the composed window itself, a zoom (1) and a zoom that settles (3) its stretched copy.
+TEST_F(EffectTest, EveryFrameShowsTheWindowAtTheFramesAlpha) {
+  ShowSkinned();
+  const POINT centre = {(kWindowRect.left + kWindowRect.right) / 2, (kWindowRect.top + kWindowRect.bottom) / 2};
+  const COLORREF colour = 0x3377FF;  // options.background_colour, a COLORREF
+  ShowWindow(window_, SW_HIDE);
+  PumpMessages();
+  const COLORREF below = ScreenPixelAt(centre);
+  ShowWindow(window_, SW_SHOWNA);
+  PumpMessages();
+  for (int effect : {2, 1, 3}) {
+    std::vector<std::pair<int, COLORREF>> seen;  // alpha, pixel
+    SetEffectFrameObserver([&](HWND, const EffectFrame& frame) {
+      seen.emplace_back(frame.alpha, ScreenPixelAt(centre));
+      return true;
+    });
+    ASSERT_TRUE(PlayShowEffect(window_, effect)) << effect;
+    ASSERT_EQ(seen.size(), 10u) << effect;
+    for (size_t k = 0; k < seen.size(); ++k) {
+      EXPECT_TRUE(Near(seen[k].second, Over(colour, below, seen[k].first)))
+          << "effect " << effect << " frame " << k + 1 << ": " << std::hex << seen[k].second;
+    }
   }
 }
 

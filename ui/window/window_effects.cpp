@@ -246,21 +246,49 @@ void DrawGlowLine(Buffer& scratch, int k, const Geometry& g, int strip_height, f
                                     line_height);
 }
 
+// The frames' images: a frame of the source's own size, neither blended nor marked by the
+// glow line, is the source itself (stretching it would copy it pixel for pixel); any other
+// frame is stretched into a scratch buffer `extra` pixels larger than the source, made when
+// the first such frame comes. A fade plays without one: a window-sized buffer made anew costs
+// a page fault for each of its pages before the first frame.
+class FrameImages {
+ public:
+  FrameImages(const Buffer& source, int extra, bool blend) : source_(source), extra_(extra), blend_(blend) {}
+
+  // The DC to present `frame` from, or null when no scratch buffer could be made.
+  HDC ImageOf(const EffectFrame& frame, bool glow_line) {
+    if (!blend_ && !glow_line && frame.width == source_.width() && frame.height == source_.height())
+      return source_.dc();
+    if (!scratch_) scratch_ = Buffer(source_.width() + extra_, source_.height() + extra_);
+    if (!scratch_) return nullptr;
+    StretchInto(scratch_, source_, std::min(frame.width, scratch_.width()), std::min(frame.height, scratch_.height()),
+                blend_);
+    return scratch_.dc();
+  }
+  Buffer& scratch() { return scratch_; }
+
+ private:
+  const Buffer& source_;
+  int extra_;
+  bool blend_;
+  Buffer scratch_;
+};
+
 // The ten-frame loop. On a failed frame the rest are skipped and the last one is presented,
 // so the window still ends where the effect ends.
-void PlayFrames(HWND window, const Buffer& source, Buffer& scratch, const std::vector<EffectFrame>& frames,
-                int effect, bool closing, const Geometry& g) {
-  bool blend = closing && (effect == 4 || effect == kGlowLineEffect);
+void PlayFrames(HWND window, const Buffer& source, int extra, const std::vector<EffectFrame>& frames, int effect,
+                bool closing, const Geometry& g) {
+  FrameImages images(source, extra, closing && (effect == 4 || effect == kGlowLineEffect));
   for (int k = 1; k <= static_cast<int>(frames.size()); ++k) {
     const EffectFrame& frame = frames[k - 1];
-    StretchInto(scratch, source, std::min(frame.width, scratch.width()), std::min(frame.height, scratch.height()),
-                blend);
-    if (closing && effect == kGlowLineEffect && k >= 8) DrawGlowLine(scratch, k, g, frame.height, ScaleOf(window));
-    if (!PlayFrame(window, scratch.dc(), frame)) {
+    bool glow_line = closing && effect == kGlowLineEffect && k >= 8;
+    HDC image = images.ImageOf(frame, glow_line);
+    if (!image) return;
+    if (glow_line) DrawGlowLine(images.scratch(), k, g, frame.height, ScaleOf(window));
+    if (!PlayFrame(window, image, frame)) {
       if (closing && k < static_cast<int>(frames.size()) && IsWindow(window)) {
         const EffectFrame& last = frames.back();
-        StretchInto(scratch, source, last.width, last.height, blend);
-        PresentFrame(window, scratch.dc(), last);
+        if (HDC last_image = images.ImageOf(last, false)) PresentFrame(window, last_image, last);
       }
       return;
     }
@@ -440,10 +468,8 @@ bool PlayShowEffect(HWND window, int effect) {
   Geometry g = GeometryOf(rect);
   if (!composed || !*composed) return false;
   const Buffer& source = *composed;
-  int extra = effect == 3 ? 24 : 0;
-  Buffer scratch(source.width() + extra, source.height() + extra);
   if (!layered) AddLayeredStyle(window);
-  if (scratch) PlayFrames(window, source, scratch, ShowEffectFrames(effect, rect), effect, false, g);
+  PlayFrames(window, source, effect == 3 ? 24 : 0, ShowEffectFrames(effect, rect), effect, false, g);
   FinishShow(window, source, g, layered);
   return true;
 }
@@ -457,9 +483,7 @@ bool PlayCloseEffect(HWND window, int effect) {
   RECT rect = {};
   GetWindowRect(window, &rect);
   if (!source) return false;
-  Buffer scratch(source.width(), source.height());
-  if (!scratch) return false;
   AddLayeredStyle(window);
-  PlayFrames(window, source, scratch, CloseEffectFrames(effect, rect), effect, true, GeometryOf(rect));
+  PlayFrames(window, source, 0, CloseEffectFrames(effect, rect), effect, true, GeometryOf(rect));
   return true;
 }
