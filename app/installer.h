@@ -59,14 +59,15 @@ class Installer {
   void RunPageLoop();
   // Starts the check of the installer's own file on its worker, once.
   void StartIntegrityCheck();
-  // Takes the check's result once; a damaged file ends the process with 3.
+  // Takes the started check's result, once; a damaged file ends the process with 3.
   void SettleIntegrity();
 
   std::optional<Text> start_folder_;  // /D=, shown in the folder field
   bool silent_ = false;
   IntegrityCheck integrity_;
   bool check_integrity_ = false;  // the shipped program (Run) checks its file; a test page does not
-  bool integrity_pending_ = false;
+  bool integrity_pending_ = false;  // started, its result not yet taken
+  bool integrity_settled_ = false;  // its result taken
   bool damaged_ = false;
   SingleInstance single_instance_;
   std::unique_ptr<InstallPage> page_wrapper_;
