@@ -209,7 +209,8 @@ bool Near(COLORREF a, COLORREF b) {
 }
 
 // Each frame puts the window's image on the screen at the frame's alpha: a fade (2) shows
-// the composed window itself, a zoom (1) and a zoom that settles (3) its stretched copy.
+// the composed window itself; a zoom (1), a zoom that settles (3) and an unfolding from the
+// centre line (8) show its stretched copy, drawn into a scratch buffer that is never cleared.
 TEST_F(EffectTest, EveryFrameShowsTheWindowAtTheFramesAlpha) {
   ShowSkinned();
   const POINT centre = {(kWindowRect.left + kWindowRect.right) / 2, (kWindowRect.top + kWindowRect.bottom) / 2};
@@ -219,7 +220,7 @@ TEST_F(EffectTest, EveryFrameShowsTheWindowAtTheFramesAlpha) {
   const COLORREF below = ScreenPixelAt(centre);
   ShowWindow(window_, SW_SHOWNA);
   PumpMessages();
-  for (int effect : {2, 1, 3}) {
+  for (int effect : {2, 1, 3, 8}) {
     std::vector<std::pair<int, COLORREF>> seen;  // alpha, pixel
     SetEffectFrameObserver([&](HWND, const EffectFrame& frame) {
       seen.emplace_back(frame.alpha, ScreenPixelAt(centre));

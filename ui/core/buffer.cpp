@@ -51,7 +51,13 @@ BufferPixel PremultipliedArgb(COLORREF colour, int alpha) {
   return (a << 24) | (red << 16) | (green << 8) | blue;
 }
 
-Buffer::Buffer(int width, int height) {
+Buffer::Buffer(int width, int height) : Buffer(width, height, Uncleared{}) {
+  if (bits_) std::memset(bits_, 0, static_cast<size_t>(width) * height * sizeof(BufferPixel));
+}
+
+Buffer Buffer::ForOverwrite(int width, int height) { return Buffer(width, height, Uncleared{}); }
+
+Buffer::Buffer(int width, int height, Uncleared) {
   if (width <= 0 || height <= 0) return;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -74,7 +80,6 @@ Buffer::Buffer(int width, int height) {
   bits_ = static_cast<BufferPixel*>(bits);
   width_ = width;
   height_ = height;
-  std::memset(bits_, 0, static_cast<size_t>(width) * height * sizeof(BufferPixel));
   ++g_live_buffers;
 }
 
@@ -176,8 +181,9 @@ void Buffer::Fill(const RECT& rect, BufferPixel pixel) {
 }
 
 Buffer Buffer::Copy() const {
-  Buffer copy(width_, height_, scale_);
+  Buffer copy = ForOverwrite(width_, height_);
   if (copy) {
+    copy.scale_ = scale_;
     GdiFlush();
     std::memcpy(copy.bits_, bits_, static_cast<size_t>(width_) * height_ * sizeof(BufferPixel));
   }

@@ -25,6 +25,11 @@ class Buffer {
   // A buffer for `unit_width` x `unit_height` units at `scale`: its pixels cover the units
   // rounded up.
   static Buffer ForUnits(int unit_width, int unit_height, float scale);
+  // A buffer whose pixels are left as the system gives them, for one whose every pixel in
+  // use is written before it is read (a copy, an effect frame stretched into it). Clearing a
+  // new buffer touches all its pages, each a page fault; left alone, a page is faulted in
+  // only when something is drawn on it.
+  static Buffer ForOverwrite(int width, int height);
   // Makes this buffer all-zero at the given size and scale, as a new one would be. A buffer
   // that already has them is cleared and kept: a new DIB section's pages are each faulted in
   // on their first touch, which costs more than clearing pixels already in memory.
@@ -70,6 +75,8 @@ class Buffer {
   static int LiveCount();
 
  private:
+  struct Uncleared {};
+  Buffer(int width, int height, Uncleared);
   void Release();
 
   HDC dc_ = nullptr;

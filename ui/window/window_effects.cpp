@@ -249,8 +249,9 @@ void DrawGlowLine(Buffer& scratch, int k, const Geometry& g, int strip_height, f
 // The frames' images: a frame of the source's own size, neither blended nor marked by the
 // glow line, is the source itself (stretching it would copy it pixel for pixel); any other
 // frame is stretched into a scratch buffer `extra` pixels larger than the source, made when
-// the first such frame comes. A fade plays without one: a window-sized buffer made anew costs
-// a page fault for each of its pages before the first frame.
+// the first such frame comes and never cleared. A window-sized buffer made anew costs a page
+// fault for each page it touches: a fade plays without one, and the first frame of an
+// unfolding window touches only the rows it shows.
 class FrameImages {
  public:
   FrameImages(const Buffer& source, int extra, bool blend) : source_(source), extra_(extra), blend_(blend) {}
@@ -259,7 +260,8 @@ class FrameImages {
   HDC ImageOf(const EffectFrame& frame, bool glow_line) {
     if (!blend_ && !glow_line && frame.width == source_.width() && frame.height == source_.height())
       return source_.dc();
-    if (!scratch_) scratch_ = Buffer(source_.width() + extra_, source_.height() + extra_);
+    // Every pixel a frame shows is stretched into it (or filled first, when blending).
+    if (!scratch_) scratch_ = Buffer::ForOverwrite(source_.width() + extra_, source_.height() + extra_);
     if (!scratch_) return nullptr;
     StretchInto(scratch_, source_, std::min(frame.width, scratch_.width()), std::min(frame.height, scratch_.height()),
                 blend_);
