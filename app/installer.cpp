@@ -163,15 +163,13 @@ void Installer::SettleIntegrity() {
 
 namespace {
 
-// Dispatches the messages already in the queue; false when one of them is WM_QUIT, which is
-// put back for the loop that ends on it.
+// Dispatches the messages already in the queue; false when one of them is WM_QUIT. The page
+// loop ends on it and no message loop follows, so it is not put back: left in the queue, it
+// would end at once any modal loop run on the way out (a message box).
 bool DispatchQueuedMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
+    if (message.message == WM_QUIT) return false;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
