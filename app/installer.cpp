@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/app_window.h"
-#include "app/install_log.h"
-#include "app/lifecycle.h"
-#include "app/page_pictures.h"
-#include "app/paths.h"
-#include "app/payload_names.h"
+#include "app/deploy/install_log.h"
+#include "app/system/lifecycle.h"
+#include "app/page/page_pictures.h"
+#include "app/system/paths.h"
+#include "app/image/payload_names.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 

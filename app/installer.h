@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/command_line.h"
-#include "app/form_timer.h"
-#include "app/install_page.h"
-#include "app/install_procedure.h"
-#include "app/integrity.h"
-#include "app/ordered_lifetime.h"
-#include "app/page_objects.h"
-#include "app/single_instance.h"
+#include "app/deploy/command_line.h"
+#include "app/page/form_timer.h"
+#include "app/page/install_page.h"
+#include "app/page/install_procedure.h"
+#include "app/image/integrity.h"
+#include "app/system/ordered_lifetime.h"
+#include "app/page/page_objects.h"
+#include "app/deploy/single_instance.h"
 
 class Installer {
  public:

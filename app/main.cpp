@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include "app/installer.h"
-#include "app/installer_page.h"
-#include "app/payload.h"
-#include "app/uninstaller.h"
+#include "app/page/installer_page.h"
+#include "app/image/payload.h"
+#include "app/uninstall/uninstaller.h"
 
 namespace {
 

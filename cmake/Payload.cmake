@@ -4,7 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Embed.cmake)
 #   quillon_payload_object(NAME ZIP_FILE)
 # makes an OBJECT library NAME that defines PayloadArchiveBytes: the 8-byte header, then
 # ZIP_FILE, in a PE section of its own, ".payload", so that the uninstaller can be written as
-# the program's own file with that section emptied (app/uninstaller_image.h). Link exactly
+# the program's own file with that section emptied (app/image/uninstaller_image.h). Link exactly
 # one such library into a program that uses the payload.
 function(quillon_payload_object name zip_file)
   add_library(${name} OBJECT)
@@ -31,10 +31,10 @@ set(QUILLON_ARCHIVE_CHECKER ${CMAKE_BINARY_DIR}/host/check_archive)
 add_custom_command(OUTPUT ${QUILLON_ARCHIVE_CHECKER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${QUILLON_HOST_CXX} -std=c++17 -O2 -I${CMAKE_SOURCE_DIR}
-          ${CMAKE_SOURCE_DIR}/cmake/check_archive.cpp ${CMAKE_SOURCE_DIR}/app/entry_name.cpp
+          ${CMAKE_SOURCE_DIR}/cmake/check_archive.cpp ${CMAKE_SOURCE_DIR}/app/system/entry_name.cpp
           -o ${QUILLON_ARCHIVE_CHECKER}
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/check_archive.cpp ${CMAKE_SOURCE_DIR}/app/entry_name.cpp
-          ${CMAKE_SOURCE_DIR}/app/entry_name.h
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/check_archive.cpp ${CMAKE_SOURCE_DIR}/app/system/entry_name.cpp
+          ${CMAKE_SOURCE_DIR}/app/system/entry_name.h
   COMMENT "Building the native archive check"
   VERBATIM)
 add_custom_target(archive_checker DEPENDS ${QUILLON_ARCHIVE_CHECKER})

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_name.h"
+#include "app/system/entry_name.h"
 
 namespace {
 

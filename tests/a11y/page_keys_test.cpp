@@ -6,7 +6,7 @@
 
 #include "accessible_reader.h"
 #include "app/installer.h"
-#include "app/installer_page.h"
+#include "app/page/installer_page.h"
 #include "key_input.h"
 #include "ui/core/keyboard_state.h"
 #include "ui/window/accessibility.h"

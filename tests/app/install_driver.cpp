@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/file_layer.h"
+#include "app/system/file_layer.h"
 #include "app/installer.h"
 #include "ui/window/window_effects.h"
 

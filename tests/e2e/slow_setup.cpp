@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "app/file_layer.h"
+#include "app/system/file_layer.h"
 #include "app/installer.h"
-#include "app/installer_page.h"
+#include "app/page/installer_page.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_name.h"
+#include "app/system/entry_name.h"
 
 namespace model {
 

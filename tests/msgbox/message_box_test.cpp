@@ -3,7 +3,7 @@
 // timer that runs inside the box's modal loop, with the mouse messages the system sends.
 #include <gtest/gtest.h>
 
-#include "app/terms_text.h"
+#include "app/page/terms_text.h"
 
 #include <functional>
 

@@ -1,0 +1,172 @@
+#include "app/page/install_procedure.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <utility>
+
+#include "app/page/folder_choice.h"
+#include "app/deploy/install_log.h"
+#include "app/system/lifecycle.h"
+#include "app/system/paths.h"
+#include "app/system/shell_calls.h"
+#include "draw/drawing_object.h"
+
+namespace {
+
+constexpr char kPromptTitle[] = "提示";
+constexpr char kFailureTitle[] = "安装失败";
+constexpr char kCompletionText[] = "恭喜您！《Quillon》 已经安装完成！";
+
+// The system's own message box; its texts are GBK, shown through the W function so that they
+// read right whatever the system's ANSI code page.
+int ShowSystemMessage(const Text& text, const Text& title, UINT flags) {
+  return MessageBoxW(nullptr, TextToWide(text).c_str(), TextToWide(title).c_str(), flags);
+}
+
+}  // namespace
+
+InstallProcedure::InstallProcedure(InstallPage& page, FormTimer& timer, Text& install_folder)
+    : page_(page), timer_(timer), install_folder_(install_folder) {}
+
+InstallProcedure::~InstallProcedure() = default;
+
+void InstallProcedure::OnInstallClick() {
+  // A disabled button can still be pressed from the keyboard: check the state itself.
+  if (installing_ || !page_.AgreeChecked()) return;
+  if (page_.FolderText().empty()) {
+    ShowSystemMessage("请先输入安装地址", kPromptTitle, MB_OK | MB_TASKMODAL);
+    return;
+  }
+  installing_ = true;
+  install_folder_ = page_.FolderText();
+  // The marker file is the worker's first change, recorded in its journal: a refused or
+  // cancelled install leaves none.
+  page_.SetVisible(PageElement::ExitButton, false);
+  page_.SetDisabled(PageElement::InstallButton, true);
+  page_.SetDisabled(PageElement::FolderEdit, true);
+  page_.SetDisabled(PageElement::ChangeFolderButton, true);
+  page_.SetProgressPosition(0);
+  page_.SetVisible(PageElement::InstallProgress, true);
+  timed_ = 0;
+  real_permille_ = 0;
+  timer_.SetPeriod(kInstallTickPeriod);
+  page_.SetDisabled(PageElement::AgreeCheckBox, true);
+  InstallRequest request;
+  request.folder = install_folder_;
+  request.hold_before_commit = true;
+  InstallWorker::Callbacks callbacks;
+  callbacks.on_progress = [this](int permille) { OnWorkerProgress(permille); };
+  callbacks.on_finished = [this](const InstallOutcome& outcome) { OnWorkerFinished(outcome); };
+  callbacks.watcher = &InstallLogObserver();
+  worker_ = std::make_unique<InstallWorker>();
+  if (!worker_->Start(request, std::move(callbacks))) {
+    InstallOutcome outcome;
+    outcome.cause = InstallCause{"启动安装", install_folder_, GetLastError(), Text()};
+    FailInstall(outcome);
+  }
+}
+
+// The bar shows the smaller of the timed ticks and the work done, and 100 only once the
+// install has succeeded: a fast install still runs the bar, a slow one never runs ahead.
+void InstallProcedure::ShowPosition() {
+  int real = real_permille_ / 10;
+  if (real > 99) real = 99;
+  int position = timed_ < real ? timed_ : real;
+  if (position != page_.ProgressPosition()) page_.SetProgressPosition(position);
+}
+
+void InstallProcedure::OnInstallTick() {
+  if (!installing_ || timed_ >= 100) return;
+  ++timed_;
+  ShowPosition();
+  // The bar has run its course: the worker may commit once its work is done.
+  if (timed_ == 100 && worker_ && !asking_) worker_->Control().AllowCommit();
+}
+
+void InstallProcedure::OnWorkerProgress(int permille) {
+  real_permille_ = permille;
+  ShowPosition();
+}
+
+void InstallProcedure::OnWorkerFinished(const InstallOutcome& outcome) {
+  if (asking_) {
+    finished_ = outcome;  // handled once the question is answered
+    return;
+  }
+  if (outcome.result == InstallResult::Installed) FinishInstall();
+  if (outcome.result == InstallResult::Cancelled || cancelling_) EndProcess(1);
+  FailInstall(outcome);
+}
+
+bool InstallProcedure::OnCloseRequest() {
+  if (failed_ && !installing_) EndProcess(1);
+  if (!installing_) return true;
+  if (asking_ || cancelling_ || !worker_) return false;
+  asking_ = true;
+  worker_->Control().Pause();  // nothing more is done, and nothing committed, while it asks
+  bool cancel = page_.AskYesNo("确定要取消安装吗？", kPromptTitle);
+  asking_ = false;
+  if (cancel) {
+    cancelling_ = true;
+    worker_->Control().Cancel();
+  } else {
+    worker_->Control().Resume();
+    if (timed_ >= 100) worker_->Control().AllowCommit();
+  }
+  if (std::optional<InstallOutcome> outcome = std::exchange(finished_, std::nullopt)) OnWorkerFinished(*outcome);
+  return false;  // the process ends once the worker has undone the install
+}
+
+void InstallProcedure::FailInstall(const InstallOutcome& outcome) {
+  timer_.SetPeriod(0);
+  worker_.reset();
+  failed_ = true;
+  installing_ = false;
+  page_.ShowMessage(DescribeOutcome(outcome), kFailureTitle, MessageIcon::Error);
+  ReturnToIdle();
+}
+
+// After a failure the page is as it was before the click, so that another folder can be
+// chosen and the install tried again.
+void InstallProcedure::ReturnToIdle() {
+  page_.SetVisible(PageElement::InstallProgress, false);
+  page_.SetProgressPosition(0);
+  page_.SetVisible(PageElement::ExitButton, true);
+  page_.SetDisabled(PageElement::InstallButton, !page_.AgreeChecked());
+  page_.SetDisabled(PageElement::FolderEdit, false);
+  page_.SetDisabled(PageElement::ChangeFolderButton, false);
+  page_.SetDisabled(PageElement::AgreeCheckBox, false);
+}
+
+void InstallProcedure::FinishInstall() {
+  timer_.SetPeriod(0);
+  page_.SetProgressPosition(100);
+  page_.SetStatusText(kCompletionText);
+  std::wstring program = WidePath(JoinPath(install_folder_, kProgramName));
+  ShellOpenOnDemand(program.c_str(), SW_SHOWNORMAL);
+  EndProcess(0);
+}
+
+void InstallProcedure::OnExitClick() {
+  if (installing_) return;
+  int answer = ShowSystemMessage("您确定要退出安装?", kPromptTitle, MB_YESNO | MB_TASKMODAL);
+  if (answer == IDYES) EndProcess(failed_ ? 1 : 0);  // after a failed install the exit says so
+}
+
+void InstallProcedure::OnChangeFolderClick() {
+  if (installing_) return;
+  // The dialog's path is checked before it reaches the field: one that GBK cannot hold, or
+  // one too long for the installed files, is refused and the field keeps its folder.
+  std::optional<std::wstring> chosen = BrowseForFolder(GetActiveWindow());
+  if (!chosen) {
+    page_.ShowMessage("请选择安装目录！", "", MessageIcon::Information);
+    return;
+  }
+  FolderChoice choice = CheckChosenFolder(*chosen, PayloadTreeReach());
+  if (!choice.folder) {
+    page_.ShowMessage(choice.refusal, "", MessageIcon::Error);
+    return;
+  }
+  page_.SetFolderText(*choice.folder);
+}

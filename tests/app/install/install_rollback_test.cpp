@@ -1,0 +1,681 @@
+// The install run headless (RunInstall, as a caller without a window runs it), with the file
+// and registry layers pointed at stand-ins that refuse: every failure undoes the run, so that
+// the target tree, the marker file and the uninstall key are as they were before it, apart
+// from what the case itself placed there. The free space is checked before any write, and a
+// journal that a killed install left behind is rolled back by the next run before it starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "app/system/file_layer.h"
+#include "app/install/install_journal.h"
+#include "app/page/install_procedure.h"
+#include "app/install/install_worker.h"
+#include "app/image/payload.h"
+#include "app/install/uninstall_entry.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+Text MarkerPath() {
+  char path[MAX_PATH] = {};
+  GetSystemDirectoryA(path, MAX_PATH);
+  return Text(path) + "\\" + kMarkerFileName;
+}
+
+std::wstring Wide(const Text& text) {
+  int length = MultiByteToWideChar(936, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+  if (length > 1) MultiByteToWideChar(936, 0, text.c_str(), -1, wide.data(), length);
+  return wide;
+}
+
+bool EndsWith(LPCWSTR path, const wchar_t* tail) {
+  std::wstring text = path ? path : L"";
+  std::wstring end = tail;
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Everything the install may touch: the tree below the scratch folder (names, attributes,
+// bytes), the marker file and the uninstall key's values.
+std::string Snapshot(const Text& folder) {
+  std::ostringstream out;
+  std::istringstream names(ListTree(folder));
+  for (std::string name; std::getline(names, name);) {
+    Text path = folder + "\\" + name;
+    DWORD attributes = Attributes(path);
+    out << name << " " << (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) out << " " << std::hash<std::string>()(ReadFileBytes(path));
+    out << "\n";
+  }
+  bool marker = false;
+  std::string bytes = ReadFileBytes(MarkerPath(), &marker);
+  out << "marker " << marker << " " << bytes << "\n";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    out << "key\n";
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];
+      BYTE data[2048];
+      DWORD name_size = 256, data_size = sizeof(data), type = 0;
+      if (RegEnumValueW(key, index, name, &name_size, nullptr, &type, data, &data_size) != ERROR_SUCCESS) break;
+      out << "value " << name_size << " " << type << " " << std::string(reinterpret_cast<char*>(data), data_size) << "\n";
+    }
+    RegCloseKey(key);
+  }
+  return out.str();
+}
+
+// The layers as the tests leave them: every stand-in is undone when the test ends.
+class Layers {
+ public:
+  Layers() : files_(FileLayer()), registry_(RegistryLayer()) {}
+  ~Layers() {
+    FileLayer() = files_;
+    RegistryLayer() = registry_;
+  }
+
+ private:
+  FileCalls files_;
+  RegistryCalls registry_;
+};
+
+// --- stand-ins --------------------------------------------------------------------------
+
+// A read-only file as Windows treats it: it may be neither moved aside nor overwritten
+// (Wine allows both).
+BOOL WINAPI RefuseMovingQuill(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (EndsWith(from, L"\\quill.exe")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return MoveFileExW(from, to, flags);
+}
+
+HANDLE WINAPI RefuseOverwritingQuill(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                     DWORD disposition, DWORD flags, HANDLE tmpl) {
+  if (EndsWith(path, L"\\quill.exe") && disposition == CREATE_ALWAYS) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(path, access, share, security, disposition, flags, tmpl);
+}
+
+// The product still running: its program is open in another process.
+HANDLE WINAPI QuillInUse(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                         DWORD flags, HANDLE tmpl) {
+  if (EndsWith(path, L"\\quill.exe") && disposition == OPEN_EXISTING) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(path, access, share, security, disposition, flags, tmpl);
+}
+
+// A disk that fills up once the archive is on it.
+std::uint64_t g_disk_left = 0;
+BOOL WINAPI FillingDisk(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (size > g_disk_left) {
+    if (written) *written = 0;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  g_disk_left -= size;
+  return WriteFile(file, data, size, written, overlapped);
+}
+
+LSTATUS WINAPI RefuseUninstallString(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (name && std::wstring(name) == L"UninstallString") return ERROR_ACCESS_DENIED;
+  return RegSetValueExW(key, name, reserved, type, data, size);
+}
+
+// A volume with `g_free` bytes free, however large it really is.
+std::uint64_t g_free = 0;
+BOOL WINAPI SmallVolume(LPCWSTR, PULARGE_INTEGER free_to_caller, PULARGE_INTEGER total, PULARGE_INTEGER free) {
+  if (free_to_caller) free_to_caller->QuadPart = g_free;
+  if (total) total->QuadPart = g_free;
+  if (free) free->QuadPart = g_free;
+  return TRUE;
+}
+
+// Counts every call that would change the disk.
+int g_writes = 0;
+HANDLE WINAPI CountingCreate(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                             DWORD flags, HANDLE tmpl) {
+  if (access & GENERIC_WRITE) ++g_writes;
+  return CreateFileW(path, access, share, security, disposition, flags, tmpl);
+}
+BOOL WINAPI CountingDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  ++g_writes;
+  return CreateDirectoryW(path, security);
+}
+
+// --- the fixture ------------------------------------------------------------------------
+
+class Rollback : public ::testing::Test {
+ public:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    DeleteFileA(MarkerPath().c_str());
+    DeleteFileA(InProgressJournalPath().c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str());
+  }
+
+  InstallOutcome Install() {
+    InstallObserver quiet;
+    InstallControl control;
+    return Install(quiet, control);
+  }
+  InstallOutcome Install(InstallObserver& observer, InstallControl& control, bool hold_before_commit = false) {
+    InstallRequest request;
+    request.folder = target_;
+    request.hold_before_commit = hold_before_commit;
+    if (hold_before_commit) control.AllowCommit();
+    return RunInstall(request, observer, control);
+  }
+
+  // An earlier install of something else: an old program (read-only), a user's file, an
+  // uninstall key with its own name, and a marker file with another value.
+  void PlaceOlderInstall() {
+    CreateDirectoryA((scratch_ / "Programs").c_str(), nullptr);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    CreateDirectoryA((target_ + "\\quillsuite").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(target_ + "\\quillsuite\\quill.exe", "an older quill"));
+    ASSERT_TRUE(WriteFileBytes(target_ + "\\quillsuite\\notes.txt", "the user's notes"));
+    SetFileAttributesA((target_ + "\\quillsuite\\quill.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Old"), 8);
+    RegCloseKey(key);
+    ASSERT_TRUE(WriteFileBytes(MarkerPath(), "[sftc]\r\ntc=old\r\n"));
+  }
+
+  ScratchFolder scratch_{"rollback"};
+  Text target_ = scratch_ / "Programs\\Quillon";
+  Layers layers_;
+};
+
+struct RollbackCase {
+  const char* label;
+  std::function<void(Rollback&)> place;  // what the case puts there before the run
+  std::function<void()> refuse;          // the stand-ins
+  const char* step;                      // the step the failure names
+  const char* path_tail;                 // the end of the path it names
+  DWORD error;
+};
+
+class RollbackTable : public Rollback, public ::testing::WithParamInterface<RollbackCase> {};
+
+TEST_P(RollbackTable, AFailureLeavesEverythingAsItWas) {
+  const RollbackCase& c = GetParam();
+  if (c.place) c.place(*this);
+  std::string before = Snapshot(scratch_.path());
+  if (c.refuse) c.refuse();
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  ASSERT_TRUE(outcome.cause.has_value());
+  EXPECT_EQ(outcome.cause->step, c.step);
+  Text path = outcome.cause->path;
+  EXPECT_EQ(path.substr(path.size() - std::string(c.path_tail).size()), c.path_tail) << path;
+  EXPECT_EQ(outcome.cause->error, c.error);
+  EXPECT_FALSE(outcome.undo_failure.has_value()) << DescribeCause(*outcome.undo_failure);
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+  // The message names the step, the path and the system's text for the error, and says so.
+  Text message = DescribeOutcome(outcome);
+  EXPECT_NE(message.find(c.step + Text("失败：")), Text::npos) << message;
+  EXPECT_NE(message.find("错误 " + std::to_string(c.error) + "："), Text::npos) << message;
+  EXPECT_NE(message.find("已全部撤销"), Text::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RollbackTable,
+    ::testing::Values(
+        RollbackCase{"folder_where_a_file_goes",
+                     [](Rollback& t) {
+                       CreateDirectoryA((t.scratch_ / "Programs").c_str(), nullptr);
+                       CreateDirectoryA(t.target_.c_str(), nullptr);
+                       CreateDirectoryA((t.target_ + "\\quillsuite").c_str(), nullptr);
+                       CreateDirectoryA((t.target_ + "\\quillsuite\\Uninst.exe").c_str(), nullptr);
+                       WriteFileBytes(t.target_ + "\\quillsuite\\Uninst.exe\\inside.txt", "kept");
+                     },
+                     nullptr, "创建文件", "quillsuite\\Uninst.exe", ERROR_ACCESS_DENIED},
+        RollbackCase{"read_only_file_in_the_way", [](Rollback& t) { t.PlaceOlderInstall(); },
+                     [] {
+                       FileLayer().move_file = &RefuseMovingQuill;
+                       FileLayer().create_file = &RefuseOverwritingQuill;
+                     },
+                     "替换文件", "quillsuite\\quill.exe", ERROR_ACCESS_DENIED},
+        RollbackCase{"product_still_running", [](Rollback& t) { t.PlaceOlderInstall(); },
+                     [] { FileLayer().create_file = &QuillInUse; }, "替换文件", "quillsuite\\quill.exe",
+                     ERROR_SHARING_VIOLATION},
+        RollbackCase{"registry_refused", [](Rollback& t) { t.PlaceOlderInstall(); },
+                     [] { RegistryLayer().set_value = &RefuseUninstallString; }, "写入注册表", "\\UninstallString",
+                     ERROR_ACCESS_DENIED},
+        RollbackCase{"registry_refused_on_a_new_key", nullptr,
+                     [] { RegistryLayer().set_value = &RefuseUninstallString; }, "写入注册表", "\\UninstallString",
+                     ERROR_ACCESS_DENIED},
+        RollbackCase{"disk_full_after_the_archive", [](Rollback& t) { t.PlaceOlderInstall(); },
+                     [] {
+                       g_disk_left = PayloadArchive().size + 1000;
+                       FileLayer().write_file = &FillingDisk;
+                     },
+                     "写入文件", ".exe", ERROR_DISK_FULL},
+        RollbackCase{"disk_full_in_the_archive", nullptr,
+                     [] {
+                       g_disk_left = PayloadArchive().size / 2;
+                       FileLayer().write_file = &FillingDisk;
+                     },
+                     "写入安装包", "\\quill.zip", ERROR_DISK_FULL}),
+    [](const ::testing::TestParamInfo<RollbackCase>& info) { return std::string(info.param.label); });
+
+// The product still running is named in words, not only by the error code.
+TEST_F(Rollback, AFileInUseIsNamedAsSuch) {
+  PlaceOlderInstall();
+  FileLayer().create_file = &QuillInUse;
+  InstallOutcome outcome = Install();
+  ASSERT_TRUE(outcome.cause.has_value());
+  Text message = DescribeOutcome(outcome);
+  EXPECT_NE(message.find("另一个程序正在使用此文件"), Text::npos) << message;
+  EXPECT_NE(message.find(target_ + "\\quillsuite\\quill.exe"), Text::npos) << message;
+}
+
+TEST_F(Rollback, ASuccessfulInstallKeepsTheUsersFileAndDropsTheOldCopies) {
+  PlaceOlderInstall();
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Installed);
+  EXPECT_EQ(ReadFileBytes(target_ + "\\quillsuite\\notes.txt"), "the user's notes");
+  EXPECT_EQ(ReadFileBytes(target_ + "\\quillsuite\\quill.exe"), ReadFileBytes(ProgramFolder() + "..\\product\\quill.exe"));
+  EXPECT_EQ(ListTree(target_),
+            "quillsuite\\\nquillsuite\\Uninst.exe\nquillsuite\\notes.txt\nquillsuite\\quill.exe\nquillsuite\\uninst.dat\n");
+  EXPECT_EQ(ReadFileBytes(MarkerPath()), "[sftc]\r\ntc=真\r\n");
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  g_free = 1024 * 1024 / 10;  // 0.1 MB
+  g_writes = 0;
+  FileLayer().disk_free_space = &SmallVolume;
+  FileLayer().create_file = &CountingCreate;
+  FileLayer().create_directory = &CountingDirectory;
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_EQ(g_writes, 0);
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+  Text message = DescribeOutcome(outcome);
+  EXPECT_NE(message.find("磁盘空间不足"), Text::npos) << message;
+  EXPECT_NE(message.find("可用 0.0 MB"), Text::npos) << message;
+  // The need: the archive and every file unpacked, in whole clusters.
+  std::uint64_t archive = PayloadArchive().size;
+  EXPECT_NE(message.find("需要 0."), Text::npos) << message;
+  EXPECT_GT(archive, 0u);
+}
+
+// A kill while the install extracts (on a slow disk, in another process) leaves its journal
+// in progress; the next run rolls it back before it starts. Here the next run then finds no
+// space, so it changes nothing itself: what remains is the state from before the first run.
+TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  {
+    // Each write waits 1.5 s: the files are written on several threads at once, so the kill
+    // below (0.5 s after the program's record) must come well inside one write.
+    ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
+                        "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
+    ASSERT_TRUE(driver.started());
+    HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
+    ASSERT_NE(window, nullptr);
+    HWND install = FindChildByText(window, "安装");
+    ASSERT_NE(install, nullptr);
+    Click(install);
+    // Extraction has begun once the journal records the program's new file.
+    Text journal = InProgressJournalPath();
+    std::string progress;
+    for (int wait = 0; wait < 400; ++wait) {
+      progress = ReadFileBytes(journal);
+      if (progress.find("file\t") != std::string::npos &&
+          progress.find("\\quillsuite\\quill.exe\n") != std::string::npos &&
+          progress.find("aside\t") != std::string::npos) {
+        break;
+      }
+      Sleep(50);
+    }
+    ASSERT_NE(progress.find("\\quillsuite\\quill.exe\n"), std::string::npos) << progress;
+    Sleep(500);  // a piece of it written
+  }  // killed here
+  DeleteFileA(trace.c_str());
+  DeleteFileA((trace + ".effects").c_str());
+  ASSERT_TRUE(PathExists(InProgressJournalPath()));
+  EXPECT_NE(Snapshot(scratch_.path()), before);
+
+  g_free = 0;
+  FileLayer().disk_free_space = &SmallVolume;
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+// A damaged journal is never acted on.
+TEST(Journal, FinishedJournalsAreCheckedAndCutJournalsDropTheirLastLine) {
+  std::vector<JournalRecord> records = {JournalRecord::Of(JournalKind::Folder, "D:\\软件"),
+                                        JournalRecord::Of(JournalKind::Key, "SOFTWARE\\X")};
+  std::string bytes = FinishedJournal(records);
+  bool finished = false;
+  std::optional<std::vector<JournalRecord>> read = ParseJournal(bytes, &finished);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(read->size(), 2u);
+  std::string damaged = bytes;
+  damaged[damaged.find("软件")] ^= 1;
+  EXPECT_FALSE(ParseJournal(damaged, &finished).has_value());
+  std::string cut = bytes.substr(0, bytes.find("key") + 5);  // a kill in the middle of a line
+  read = ParseJournal(cut, &finished);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(read->size(), 1u);
+}
+
+// --- the uninstall entry and reinstalls --------------------------------------------------
+
+// The records of the finished journal at `path` as lines; empty when it is not a finished one.
+std::vector<std::string> JournalLines(const Text& path) {
+  bool finished = false;
+  std::optional<std::vector<JournalRecord>> records = ParseJournal(ReadFileBytes(path), &finished);
+  std::vector<std::string> lines;
+  if (!records || !finished) return lines;
+  for (const JournalRecord& record : *records) lines.push_back(FormatJournalRecord(record));
+  return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// One value of the uninstall key as stored: its type and its bytes.
+std::optional<std::pair<DWORD, std::string>> StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  BYTE data[2048];
+  DWORD size = sizeof(data), type = 0;
+  LONG status = RegQueryValueExW(key, name, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return std::make_pair(type, std::string(reinterpret_cast<char*>(data), size));
+}
+
+std::string Utf16(const Text& text) {
+  std::wstring wide = Wide(text);
+  return std::string(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * sizeof(wchar_t));
+}
+
+std::string Dword(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), sizeof(value)); }
+
+class EntryInstall : public Rollback, public ::testing::WithParamInterface<const char*> {};
+
+// Every value of the entry a real install writes, for folders with and without a blank, as
+// the registry holds it: the command lines quoted, the size the installed files' in KiB.
+TEST_P(EntryInstall, WritesEveryValueWithItsTypeAndData) {
+  target_ = scratch_ / GetParam();
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  Text product = target_ + "\\quillsuite";
+  std::uint64_t bytes = 0;
+  std::istringstream names(ListTree(product));
+  for (std::string name; std::getline(names, name);) {
+    if (name != "uninst.dat" && name.back() != '\\') bytes += ReadFileBytes(product + "\\" + name).size();
+  }
+  ASSERT_GT(bytes, 0u);
+  const std::pair<const wchar_t*, std::pair<DWORD, std::string>> expected[] = {
+      {L"DisplayIcon", {REG_SZ, Utf16(product + "\\quill.exe")}},
+      {L"DisplayName", {REG_SZ, Utf16("Quillon")}},
+      {L"DisplayVersion", {REG_SZ, Utf16("V3.0.1")}},
+      {L"UninstallString", {REG_SZ, Utf16("\"" + product + "\\Uninst.exe\"")}},
+      {L"Publisher", {REG_SZ, Utf16("Hollowfen")}},
+      {L"InstallLocation", {REG_SZ, Utf16(product)}},
+      {L"QuietUninstallString", {REG_SZ, Utf16("\"" + product + "\\Uninst.exe\" /S")}},
+      {L"EstimatedSize", {REG_DWORD, Dword(static_cast<DWORD>((bytes + 1023) / 1024))}},
+      {L"NoModify", {REG_DWORD, Dword(1)}},
+      {L"NoRepair", {REG_DWORD, Dword(1)}},
+  };
+  for (const auto& [name, value] : expected) {
+    std::optional<std::pair<DWORD, std::string>> stored = StoredValue(name);
+    ASSERT_TRUE(stored.has_value()) << name;
+    EXPECT_EQ(*stored, value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EntryInstall, ::testing::Values("Programs\\Plain", "My Apps\\Quillon 软件"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "without_blank" : "with_blank");
+                         });
+
+// Sees whether the install read an earlier journal, and cancels the install when a value is
+// written (the page's close, answered Yes, at the last moment before the commit).
+class Watcher : public InstallObserver {
+ public:
+  explicit Watcher(InstallControl* cancel_at_last_value = nullptr) : control_(cancel_at_last_value) {}
+  void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
+    earlier = what;
+    this->kept = kept;
+    this->dropped = dropped;
+  }
+  void OnRegistryValue(const Text& name, const Text&) override {
+    if (control_ && name == "NoRepair") control_->Cancel();
+  }
+  std::optional<EarlierJournal> earlier;
+  std::size_t kept = 0, dropped = 0;
+
+ private:
+  InstallControl* control_;
+};
+
+class Reinstall : public Rollback {
+ protected:
+  Text Product() const { return target_ + "\\quillsuite"; }
+  Text JournalPath() const { return Product() + "\\uninst.dat"; }
+  // A real first install, then a file of the user's in the product's folder.
+  void InstallFirst() {
+    ASSERT_EQ(Install().result, InstallResult::Installed);
+    ASSERT_TRUE(WriteFileBytes(Product() + "\\notes.txt", "the user's notes"));
+  }
+};
+
+// The earlier version shipped another quill.exe and a library this one does not: the new
+// journal lists what either installed, each path once, a file written again with its new
+// size and CRC; the user's file stays unlisted and whole.
+TEST_F(Reinstall, KeepsTheUsersFileAndTheJournalCoversBothRuns) {
+  InstallFirst();
+  std::vector<std::string> first = JournalLines(JournalPath());
+  ASSERT_FALSE(first.empty());
+  bool finished = false;
+  std::vector<JournalRecord> earlier = *ParseJournal(ReadFileBytes(JournalPath()), &finished);
+  for (JournalRecord& record : earlier) {
+    if (record.kind == JournalKind::File && record.path == Product() + "\\quill.exe") {
+      record.size = 14;  // the earlier build's program
+      record.crc = 0x1234abcd;
+    }
+  }
+  JournalRecord old_library = JournalRecord::Of(JournalKind::File, Product() + "\\old.dll");
+  old_library.size = 11;
+  old_library.crc = 0x0badf00d;
+  earlier.push_back(old_library);
+  ASSERT_TRUE(WriteFileBytes(Product() + "\\old.dll", "old library"));
+  ASSERT_TRUE(WriteFileBytes(JournalPath(), FinishedJournal(earlier)));
+
+  Watcher watcher;
+  InstallControl control;
+  ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
+  EXPECT_EQ(watcher.earlier, std::optional<EarlierJournal>(EarlierJournal::Read));
+
+  std::vector<std::string> expected = first;  // this run's quill.exe: the real size and CRC
+  expected.push_back(FormatJournalRecord(old_library));
+  std::vector<std::string> now = JournalLines(JournalPath());
+  EXPECT_EQ(Sorted(now), Sorted(expected));
+  // The folders the first run made (the parents included) come before every file.
+  auto at = [&](const std::string& line) { return std::find(now.begin(), now.end(), line) - now.begin(); };
+  std::ptrdiff_t first_file = std::find_if(now.begin(), now.end(), [](const std::string& line) {
+                                return line.compare(0, 5, "file\t") == 0;
+                              }) - now.begin();
+  EXPECT_LT(at("folder\t" + scratch_.path() + "\\Programs\n"), first_file);
+  EXPECT_LT(at("folder\t" + target_ + "\n"), first_file);
+  EXPECT_LT(at("folder\t" + Product() + "\\\n"), first_file) << ::testing::PrintToString(now);
+  EXPECT_EQ(ReadFileBytes(Product() + "\\notes.txt"), "the user's notes");
+  EXPECT_EQ(ReadFileBytes(Product() + "\\quill.exe"), ReadFileBytes(ProgramFolder() + "..\\product\\quill.exe"));
+  EXPECT_EQ(ListTree(target_), "quillsuite\\\nquillsuite\\Uninst.exe\nquillsuite\\notes.txt\nquillsuite\\old.dll\n"
+                               "quillsuite\\quill.exe\nquillsuite\\uninst.dat\n");
+  // The size in the entry counts the library the journal keeps.
+  std::uint64_t bytes = ReadFileBytes(Product() + "\\quill.exe").size() +
+                        ReadFileBytes(Product() + "\\Uninst.exe").size() + 11;
+  EXPECT_EQ(StoredValue(L"EstimatedSize"), std::make_pair(DWORD{REG_DWORD}, Dword(static_cast<DWORD>((bytes + 1023) / 1024))));
+}
+
+// A reinstall that fails or is cancelled at its last steps puts the earlier install back
+// exactly: its files, its journal, its entry as the earlier version wrote it (values it
+// lacked removed again, values it had put back) and its marker.
+struct ReinstallFailure {
+  const char* label;
+  std::function<void()> refuse;
+  bool cancel = false;
+};
+
+LSTATUS WINAPI RefuseNoRepair(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (name && std::wstring(name) == L"NoRepair") return ERROR_ACCESS_DENIED;
+  return RegSetValueExW(key, name, reserved, type, data, size);
+}
+
+HANDLE WINAPI RefuseJournal(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                            DWORD flags, HANDLE tmpl) {
+  if (EndsWith(path, L"\\uninst.dat") && disposition == CREATE_ALWAYS) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(path, access, share, security, disposition, flags, tmpl);
+}
+
+class ReinstallFailures : public Reinstall, public ::testing::WithParamInterface<ReinstallFailure> {};
+
+TEST_P(ReinstallFailures, PutTheEarlierInstallBackExactly) {
+  const ReinstallFailure& c = GetParam();
+  InstallFirst();
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    for (const wchar_t* name : {L"InstallLocation", L"QuietUninstallString", L"EstimatedSize", L"NoModify", L"NoRepair"}) {
+      RegDeleteValueW(key, name);
+    }
+    std::string version = Utf16("V2.9.0"), command = Utf16(Product() + "\\Uninst.exe");
+    RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.data()),
+                   static_cast<DWORD>(version.size()));
+    RegSetValueExW(key, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.data()),
+                   static_cast<DWORD>(command.size()));
+    RegCloseKey(key);
+  }
+  std::string before = Snapshot(scratch_.path());
+  std::string journal = ReadFileBytes(JournalPath());
+  if (c.refuse) c.refuse();
+  InstallControl control;
+  Watcher watcher(c.cancel ? &control : nullptr);
+  InstallOutcome outcome = Install(watcher, control, /*hold_before_commit=*/c.cancel);
+  EXPECT_EQ(outcome.result, c.cancel ? InstallResult::Cancelled : InstallResult::Failed);
+  EXPECT_FALSE(outcome.undo_failure.has_value()) << DescribeCause(*outcome.undo_failure);
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+  EXPECT_EQ(ReadFileBytes(JournalPath()), journal);
+  EXPECT_FALSE(StoredValue(L"NoModify").has_value());
+  EXPECT_EQ(StoredValue(L"DisplayVersion"), std::make_pair(DWORD{REG_SZ}, Utf16("V2.9.0")));
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReinstallFailures,
+    ::testing::Values(ReinstallFailure{"last_value_refused", [] { RegistryLayer().set_value = &RefuseNoRepair; }},
+                      ReinstallFailure{"journal_cannot_be_written", [] { FileLayer().create_file = &RefuseJournal; }},
+                      ReinstallFailure{"cancelled_before_the_commit", nullptr, true}),
+    [](const ::testing::TestParamInfo<ReinstallFailure>& info) { return std::string(info.param.label); });
+
+// A damaged earlier journal cannot say what that install left: it is not used, the observer
+// (the log) is told, and the new journal lists this install's files only, with what is surely
+// the product's own: its folder, the uninstall key and the marker.
+TEST_F(Reinstall, ADamagedEarlierJournalIsNotUsed) {
+  InstallFirst();
+  std::string bytes = ReadFileBytes(JournalPath());
+  bytes[bytes.find("quill.exe")] ^= 1;
+  ASSERT_TRUE(WriteFileBytes(JournalPath(), bytes));
+  Watcher watcher;
+  InstallControl control;
+  ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
+  EXPECT_EQ(watcher.earlier, std::optional<EarlierJournal>(EarlierJournal::Damaged));
+  std::vector<std::string> now = JournalLines(JournalPath());
+  ASSERT_EQ(now.size(), 5u) << ::testing::PrintToString(now);
+  EXPECT_EQ(now[0], "folder\t" + Product() + "\\\n");
+  EXPECT_EQ(now[1], "key\tHKLM\t" + Text(kUninstallKey) + "\n");
+  EXPECT_EQ(now[2], "marker\t" + MarkerPath() + "\n");
+  EXPECT_EQ(now[3].compare(0, 5, "file\t"), 0) << now[3];
+  EXPECT_EQ(now[4].compare(0, 5, "file\t"), 0) << now[4];
+  EXPECT_EQ(ReadFileBytes(Product() + "\\notes.txt"), "the user's notes");
+}
+
+// Records of an earlier journal are carried over only when they name this install: its
+// files, its folders and their parents, the uninstall key and the marker.
+TEST(Journal, EarlierRecordsNamingOtherPlacesAreDropped) {
+  auto of = [](JournalKind kind, const Text& path) { return JournalRecord::Of(kind, path); };
+  std::vector<JournalRecord> earlier = {
+      of(JournalKind::Folder, "D:\\My Apps"),
+      of(JournalKind::Folder, "D:\\My Apps\\quillsuite"),
+      of(JournalKind::Folder, "D:\\My"),                                 // beside it
+      of(JournalKind::File, "d:\\MY APPS\\quillsuite\\a.dll"),         // another case: the same file
+      of(JournalKind::File, "D:\\My Apps\\..\\Windows\\win.ini"),     // a step up
+      of(JournalKind::File, "D:\\Other\\b.dll"),
+      of(JournalKind::File, "D:\\My Apps"),                              // the folder itself as a file
+      of(JournalKind::Key, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel"),
+      of(JournalKind::Key, "SOFTWARE\\Other"),
+      of(JournalKind::Marker, "C:\\windows\\system32\\quillmark.ini"),
+      of(JournalKind::Marker, "C:\\windows\\win.ini"),
+      of(JournalKind::Aside, "D:\\My Apps\\quillsuite\\c.dll"),       // never in a finished journal
+  };
+  std::size_t dropped = 0;
+  std::vector<JournalRecord> kept =
+      EarlierRecordsFor(earlier, "D:\\My Apps\\", "C:\\windows\\system32\\quillmark.ini", kUninstallKey, &dropped);
+  std::string listed;
+  for (const JournalRecord& record : kept) listed += FormatJournalRecord(record);
+  EXPECT_EQ(listed,
+            "folder\tD:\\My Apps\nfolder\tD:\\My Apps\\quillsuite\nfile\t0\t00000000\td:\\MY APPS\\quillsuite\\a.dll\n"
+            "key\tHKLM\tSOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel\n"
+            "marker\tC:\\windows\\system32\\quillmark.ini\n");
+  EXPECT_EQ(dropped, 6u);
+}
+
+// Each path once: a file written by both runs takes this run's record, after the folders; a
+// folder both made stays where the earlier run had it.
+TEST(Journal, MergedJournalsListEachPathOnce) {
+  auto file = [](const Text& path, std::uint64_t size) {
+    JournalRecord record = JournalRecord::Of(JournalKind::File, path);
+    record.size = size;
+    return record;
+  };
+  std::vector<JournalRecord> earlier = {JournalRecord::Of(JournalKind::Folder, "D:\\Q"), file("D:\\Q\\a", 1),
+                                        file("D:\\Q\\b", 2), JournalRecord::Of(JournalKind::Key, "K")};
+  std::vector<JournalRecord> current = {JournalRecord::Of(JournalKind::Folder, "d:\\q\\"), file("D:\\q\\A", 10),
+                                        JournalRecord::Of(JournalKind::Folder, "D:\\Q\\new"), file("D:\\Q\\new\\c", 3),
+                                        JournalRecord::Of(JournalKind::Value, "K", "V")};
+  std::string listed;
+  for (const JournalRecord& record : MergeJournals(earlier, current)) listed += FormatJournalRecord(record);
+  EXPECT_EQ(listed,
+            "folder\tD:\\Q\nfile\t2\t00000000\tD:\\Q\\b\nkey\tHKLM\tK\nfile\t10\t00000000\tD:\\q\\A\n"
+            "folder\tD:\\Q\\new\nfile\t3\t00000000\tD:\\Q\\new\\c\n");
+}
+
+}  // namespace
