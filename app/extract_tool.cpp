@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/system/paths.h"
 #include "app/install/zip_extract.h"
+#include "app/system/paths.h"
 
 namespace {
 

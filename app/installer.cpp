@@ -5,10 +5,10 @@
 
 #include "app/app_window.h"
 #include "app/deploy/install_log.h"
-#include "app/system/lifecycle.h"
-#include "app/page/page_pictures.h"
-#include "app/system/paths.h"
 #include "app/image/payload_names.h"
+#include "app/page/page_pictures.h"
+#include "app/system/lifecycle.h"
+#include "app/system/paths.h"
 #include "ui/window/skin_window.h"
 #include "ui/window/toolkit.h"
 
@@ -130,6 +130,19 @@ int Installer::Main(HINSTANCE instance) {
   return 0;
 }
 
+PageActions Installer::ActionsForPage() {
+  auto run = [this](void (InstallProcedure::*action)()) {
+    return [this, action] {
+      if (InstallProcedure* procedure = Procedure()) (procedure->*action)();
+    };
+  };
+  return {run(&InstallProcedure::OnInstallClick), run(&InstallProcedure::OnExitClick),
+          run(&InstallProcedure::OnChangeFolderClick), [this] {
+            InstallProcedure* procedure = Procedure();
+            return !procedure || procedure->OnCloseRequest();
+          }};
+}
+
 InstallProcedure* Installer::Procedure() {
   // A click before the check has started (it starts after the first frame) starts it here.
   if (check_integrity_ && !integrity_settled_) {
@@ -219,7 +232,7 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   LogStart(command.arguments);
   if (!single_instance_.Acquire()) {
     LogFailure("another installer of the product is running", ERROR_ALREADY_EXISTS);
-    if (!silent_) SingleInstance::BringOtherToFront();
+    if (!silent_) SingleInstance::BringOtherToFront(kAppWindowClass);
     return kExitAlreadyRunning;
   }
   check_integrity_ = true;

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "app/deploy/command_line.h"
+#include "app/deploy/single_instance.h"
+#include "app/image/integrity.h"
 #include "app/page/form_timer.h"
 #include "app/page/install_page.h"
 #include "app/page/install_procedure.h"
-#include "app/image/integrity.h"
-#include "app/system/ordered_lifetime.h"
 #include "app/page/page_objects.h"
-#include "app/deploy/single_instance.h"
+#include "app/system/ordered_lifetime.h"
 
 class Installer {
  public:
@@ -34,6 +34,10 @@ class Installer {
   // takes the product's mutex, checks the installer's file, then runs the page (Main) or the
   // silent install. Returns or ends the process with one of the ExitCode values.
   int Run(HINSTANCE instance, const std::wstring& command_line);
+
+  // What the page's buttons and close run: the procedure's actions, once it exists (nothing
+  // before; a close may then go ahead).
+  PageActions ActionsForPage();
 
   // The page's routines; nullptr until the page is built. While the check of the
   // installer's file still runs, this waits for it: nothing the page starts may write before

@@ -1,9 +1,9 @@
 // Quillon Setup's entry.
 #include <windows.h>
 
+#include "app/image/payload.h"
 #include "app/installer.h"
 #include "app/page/installer_page.h"
-#include "app/image/payload.h"
 #include "app/uninstall/uninstaller.h"
 
 namespace {
@@ -25,7 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The same program without its payload is the product's uninstaller (Uninst.exe).
   if (!PayloadCarried()) return RunUninstaller(instance, GetCommandLineW());
   static Installer installer([](Installer& self, HWND window) -> InstallPage* {
-    InstallerPage& page = self.Globals().Make<InstallerPage>(self);
+    InstallerPage& page = self.Globals().Make<InstallerPage>(self.Objects(), self.ActionsForPage());
     page.BuildPage(window);
     return &page;
   });

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/deploy/command_line.h"
+#include "app/install/product_layout.h"
 #include "app/system/file_handle.h"
-#include "app/page/install_procedure.h"
 #include "app/system/paths.h"
 
 namespace {

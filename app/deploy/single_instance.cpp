@@ -1,7 +1,5 @@
 #include "app/deploy/single_instance.h"
 
-#include "app/app_window.h"
-
 namespace {
 
 // In the global namespace, so that installers in different sessions (a service account's
@@ -20,8 +18,8 @@ bool SingleInstance::Acquire() {
   return true;
 }
 
-bool SingleInstance::BringOtherToFront() {
-  HWND other = FindWindowA(kAppWindowClass, nullptr);
+bool SingleInstance::BringOtherToFront(const char* window_class) {
+  HWND other = FindWindowA(window_class, nullptr);
   if (!other) return false;
   if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
   SetForegroundWindow(GetLastActivePopup(other));

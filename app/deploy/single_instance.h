@@ -11,9 +11,9 @@ class SingleInstance {
   // it and keeps this one out).
   bool Acquire();
 
-  // Brings the running installer's page window to the front; false when it has none (a
-  // silent install, or a page not built yet).
-  static bool BringOtherToFront();
+  // Brings the running installer's page window, of the class `window_class`, to the front;
+  // false when it has none (a silent install, or a page not built yet).
+  static bool BringOtherToFront(const char* window_class);
 
  private:
   FileHandle mutex_;  // a mutex handle: closed the same way as a file's

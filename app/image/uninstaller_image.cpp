@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/system/file_handle.h"
 #include "app/image/integrity.h"
+#include "app/system/file_handle.h"
 
 namespace {
 

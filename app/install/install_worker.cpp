@@ -3,16 +3,16 @@
 #include <atomic>
 #include <vector>
 
+#include "app/image/payload.h"
+#include "app/image/uninstaller_image.h"
 #include "app/install/disk_space.h"
+#include "app/install/product_layout.h"
+#include "app/install/uninstall_entry.h"
+#include "app/install/zip_extract.h"
 #include "app/system/file_handle.h"
 #include "app/system/file_layer.h"
-#include "app/page/install_procedure.h"
 #include "app/system/paths.h"
-#include "app/image/payload.h"
 #include "app/system/scoped_win32.h"
-#include "app/install/uninstall_entry.h"
-#include "app/image/uninstaller_image.h"
-#include "app/install/zip_extract.h"
 #include "zlib.h"
 
 namespace {

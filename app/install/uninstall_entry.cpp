@@ -1,6 +1,6 @@
 #include "app/install/uninstall_entry.h"
 
-#include "app/page/install_procedure.h"
+#include "app/install/product_layout.h"
 #include "app/system/paths.h"
 #include "app/system/scoped_win32.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/image/payload.h"
 #include "app/system/entry_name.h"
 #include "app/system/paths.h"
-#include "app/image/payload.h"
 #include "app/system/shell_calls.h"
 
 namespace {

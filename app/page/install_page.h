@@ -3,6 +3,8 @@
 // the terms box, the progress bar, and enabling and showing the page's elements.
 #include <windows.h>
 
+#include <functional>
+
 #include "draw/text.h"
 
 enum class PageElement {
@@ -12,6 +14,15 @@ enum class PageElement {
   FolderEdit,
   AgreeCheckBox,
   InstallProgress,
+};
+
+// What the page's buttons and a close of its window ask of whoever runs the install. The
+// installer wires them when it builds the page, so the page names nothing of the install.
+struct PageActions {
+  std::function<void()> install;        // "安装"
+  std::function<void()> exit;           // "退出"
+  std::function<void()> change_folder;  // "更改目录"
+  std::function<bool()> may_close;      // a close of the window: true when it may close now
 };
 
 enum class MessageIcon : int { Error = 16, Question = 32, Information = 64 };

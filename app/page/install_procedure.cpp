@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/page/folder_choice.h"
 #include "app/deploy/install_log.h"
+#include "app/page/folder_choice.h"
 #include "app/system/lifecycle.h"
 #include "app/system/paths.h"
 #include "app/system/shell_calls.h"

@@ -6,17 +6,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/install/install_worker.h"
+#include "app/install/product_layout.h"
 #include "app/page/form_timer.h"
 #include "app/page/install_page.h"
-#include "app/install/install_worker.h"
 
-// Names relative to the install folder, and the marker file in the system folder.
-constexpr char kArchiveName[] = "quill.zip";
-constexpr char kProgramName[] = "quillsuite\\quill.exe";
-constexpr char kUninstallerName[] = "quillsuite\\Uninst.exe";
-constexpr char kProductFolderName[] = "quillsuite";  // the folder that holds the product
-constexpr char kMarkerFileName[] = "quillmark.ini";
-constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel";
 constexpr int kInstallTickPeriod = 3;  // milliseconds
 
 class InstallProcedure {

@@ -1,8 +1,8 @@
 #include "app/page/installer_page.h"
 
 #include "app/page/page_pictures.h"
-#include "app/system/paths.h"
 #include "app/page/terms_text.h"
+#include "app/system/paths.h"
 #include "ui/core/glow_text.h"
 #include "ui/core/keyboard_state.h"
 
@@ -32,22 +32,16 @@ void InstallerPage::BuildPage(HWND) {
   PlaceTermsLink();
   // The two buttons sit 52 pixels above the panel's bottom, its height read just before each.
   PlacePanelButton(kInstallButton, "安装", {63, objects_.page_panels[kBottomPanel].Height() - 52, 80, 32},
-                   &InstallProcedure::OnInstallClick);
+                   actions_.install);
   PlacePanelButton(kExitButton, "退出", {216, objects_.page_panels[kBottomPanel].Height() - 52, 80, 32},
-                   &InstallProcedure::OnExitClick);
+                   actions_.exit);
   PlaceFolderLabel();
   PlaceFolderField();
-  PlacePanelButton(kChangeFolderButton, "更改目录", {235, 8, 80, 20}, &InstallProcedure::OnChangeFolderClick);
+  PlacePanelButton(kChangeFolderButton, "更改目录", {235, 8, 80, 20}, actions_.change_folder);
   PlaceProgressBar();
   // Enter installs and Esc asks whether to leave; the keyboard starts on "安装".
   SetCancelElement(HostWindow(), objects_.page_buttons[kExitButton].GetIndex());
   SetDefaultElement(HostWindow(), objects_.page_buttons[kInstallButton].GetIndex());
-}
-
-Routine InstallerPage::ProcedureRoutine(ProcedureAction action) {
-  return ClickRoutine([this, action] {
-    if (InstallProcedure* procedure = installer_.Procedure()) (procedure->*action)();
-  });
 }
 
 void InstallerPage::PlaceBottomPanel() {
@@ -146,7 +140,8 @@ void InstallerPage::PlaceTermsLink() {
   objects_.page_buttons[kTermsLink].SetOnClick(ClickRoutine([this] { OnTermsClick(); }));
 }
 
-void InstallerPage::PlacePanelButton(PageButton which, const Text& text, const Rect& place, ProcedureAction action) {
+void InstallerPage::PlacePanelButton(PageButton which, const Text& text, const Rect& place,
+                                     const std::function<void()>& action) {
   Button::Options button;
   button.parent = objects_.page_panels[kBottomPanel].GetIndex();
   button.x = place.x;
@@ -155,7 +150,7 @@ void InstallerPage::PlacePanelButton(PageButton which, const Text& text, const R
   button.height = place.height;
   button.text = text;
   objects_.page_buttons[which].CreateFlat(HostWindow(), button);
-  objects_.page_buttons[which].SetOnClick(ProcedureRoutine(action));
+  objects_.page_buttons[which].SetOnClick(ClickRoutine(action));
 }
 
 void InstallerPage::PlaceFolderLabel() {
@@ -206,10 +201,7 @@ void InstallerPage::OnTermsClick() {
   ShowMessageBox(HostWindow(), kTermsText, terms);
 }
 
-bool InstallerPage::MayClose() const {
-  InstallProcedure* procedure = installer_.Procedure();
-  return !procedure || procedure->OnCloseRequest();
-}
+bool InstallerPage::MayClose() const { return actions_.may_close(); }
 
 Control* InstallerPage::ElementOf(PageElement element) const {
   switch (element) {

@@ -3,8 +3,9 @@
 // wires their routines; the page then answers the install procedure (InstallPage).
 #include <windows.h>
 
+#include <utility>
+
 #include "app/page/install_page.h"
-#include "app/installer.h"
 #include "app/page/page_objects.h"
 
 // The page's status line on `host` as the page places it: the slogan, large, white, glowing.
@@ -15,18 +16,18 @@ void SetStatusLabelText(Label& label, const Text& text);
 
 class InstallerPage : public InstallPage {
  public:
-  explicit InstallerPage(Installer& installer) : installer_(installer), objects_(installer.Objects()) {}
+  InstallerPage(PageObjects& objects, PageActions actions) : objects_(objects), actions_(std::move(actions)) {}
 
   // Places every element on the skinned application window `window` and wires the
-  // routines; the buttons reach the installer's procedure once it exists.
+  // routines; the buttons run the page's actions.
   void BuildPage(HWND window);
 
   // The terms box's state changed: "安装" is enabled exactly while it is ticked.
   void OnAgreeToggled();
   // Shows the terms in the skinned message box.
   void OnTermsClick();
-  // A close of the window (Alt+F4, the system menu): while the install runs, the procedure
-  // asks whether to cancel it.
+  // A close of the window (Alt+F4, the system menu): the page's close action decides (while
+  // the install runs, it asks whether to cancel it).
   bool MayClose() const;
 
   Text FolderText() const override;
@@ -48,17 +49,12 @@ class InstallerPage : public InstallPage {
   void PlaceStatusLabel();
   void PlaceAgreeCheckBox();
   void PlaceTermsLink();
-  // One of the procedure's button actions.
-  using ProcedureAction = void (InstallProcedure::*)();
   // A flat button on the bottom panel at `place` (x, y, width, height) that runs `action`.
-  void PlacePanelButton(PageButton which, const Text& text, const Rect& place, ProcedureAction action);
+  void PlacePanelButton(PageButton which, const Text& text, const Rect& place, const std::function<void()>& action);
   void PlaceFolderLabel();
   void PlaceFolderField();
   void PlaceProgressBar();
 
-  // Runs one of the procedure's button actions (nothing before the procedure exists).
-  Routine ProcedureRoutine(ProcedureAction action);
-
-  Installer& installer_;
   PageObjects& objects_;
+  PageActions actions_;
 };

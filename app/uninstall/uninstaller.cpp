@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/deploy/command_line.h"
-#include "app/system/file_handle.h"
 #include "app/deploy/install_log.h"
-#include "app/page/install_procedure.h"
+#include "app/deploy/single_instance.h"
 #include "app/image/integrity.h"
+#include "app/install/product_layout.h"
+#include "app/system/file_handle.h"
 #include "app/system/ordered_lifetime.h"
 #include "app/system/paths.h"
-#include "app/deploy/single_instance.h"
 #include "app/uninstall/uninstall.h"
 #include "ui/msgbox/skin_message_box.h"
 #include "ui/window/skin_window.h"

@@ -118,7 +118,7 @@ class PageScript {
 
 TEST(InstallerPageKeys, TabOrderSpaceEnterAndTheReaderTableOnTheRealPage) {
   static Installer installer([](Installer& self, HWND window) -> InstallPage* {
-    InstallerPage& page = self.Globals().Make<InstallerPage>(self);
+    InstallerPage& page = self.Globals().Make<InstallerPage>(self.Objects(), self.ActionsForPage());
     page.BuildPage(window);
     return &page;
   });

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/system/file_layer.h"
 #include "app/installer.h"
+#include "app/system/file_layer.h"
 #include "ui/window/window_effects.h"
 
 namespace {

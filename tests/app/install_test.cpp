@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
+#include "app/image/uninstaller_image.h"
 #include "app/install/install_journal.h"
 #include "app/page/install_procedure.h"
-#include "app/image/uninstaller_image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 

@@ -24,7 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (const char* delay = std::getenv("QUILLON_SLOW_WRITE_MS")) g_delay_ms = static_cast<DWORD>(std::atoi(delay));
   FileLayer().write_file = &SlowWrite;
   static Installer installer([](Installer& self, HWND window) -> InstallPage* {
-    InstallerPage& page = self.Globals().Make<InstallerPage>(self);
+    InstallerPage& page = self.Globals().Make<InstallerPage>(self.Objects(), self.ActionsForPage());
     page.BuildPage(window);
     return &page;
   });

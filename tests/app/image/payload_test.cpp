@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/system/file_layer.h"
 #include "app/image/payload.h"
 #include "app/install/zip_extract.h"
+#include "app/system/file_layer.h"
 #include "tests/support/test_files.h"
 #include "tests/support/zip_builder.h"
 

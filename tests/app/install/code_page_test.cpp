@@ -2,7 +2,7 @@
 // files and registry texts, because they reach the W functions converted from code page 936.
 #include <gtest/gtest.h>
 
-#include "app/page/install_procedure.h"
+#include "app/install/product_layout.h"
 #include "app/install/zip_extract.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"

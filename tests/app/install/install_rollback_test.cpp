@@ -11,12 +11,12 @@
 #include <memory>
 #include <sstream>
 
-#include "app/system/file_layer.h"
-#include "app/install/install_journal.h"
-#include "app/page/install_procedure.h"
-#include "app/install/install_worker.h"
 #include "app/image/payload.h"
+#include "app/install/install_journal.h"
+#include "app/install/install_worker.h"
+#include "app/install/product_layout.h"
 #include "app/install/uninstall_entry.h"
+#include "app/system/file_layer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "app/system/paths.h"
 #include "app/install/uninstall_entry.h"
+#include "app/system/paths.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <windows.h>
 
-#include "app/install/install_journal.h"
 #include "app/image/integrity.h"
 #include "app/image/payload.h"
-#include "app/uninstall/uninstall.h"
 #include "app/image/uninstaller_image.h"
+#include "app/install/install_journal.h"
+#include "app/uninstall/uninstall.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 #include "zlib.h"
