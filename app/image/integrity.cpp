@@ -2,67 +2,63 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kNewHeaderPointer = 0x3C;
-constexpr std::size_t kFileHeaderSize = 20;
-constexpr std::size_t kChecksumInOptionalHeader = 64;  // the same for PE32 and PE32+
-constexpr std::size_t kFieldSize = 4;
+constexpr std::size_t kReadPiece = 64 * 1024;
 
-std::uint32_t ReadU32(ByteView file, std::size_t at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, file.data + at, sizeof(value));  // little-endian target
-  return value;
-}
-
-// zlib takes at most 4 GiB less one a call: feed it in slices.
-std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t kSlice = 1u << 30;
-  while (size > 0) {
-    std::size_t part = size < kSlice ? size : kSlice;
-    crc = static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(part)));
-    data += part;
-    size -= part;
-  }
-  return crc;
-}
-
-struct ViewUnmapper {
-  void operator()(const void* view) const {
-    if (view) UnmapViewOfFile(view);
-  }
+struct Hole {
+  std::uint64_t at;
+  std::size_t size;
 };
 
 }  // namespace
 
-std::optional<std::size_t> ChecksumFieldOffset(ByteView file) {
-  if (file.size < kNewHeaderPointer + 4 || file.data[0] != 'M' || file.data[1] != 'Z') return std::nullopt;
-  std::size_t pe = ReadU32(file, kNewHeaderPointer);
-  std::size_t field = pe + 4 + kFileHeaderSize + kChecksumInOptionalHeader;
-  if (pe > file.size || file.size - pe < 4 || std::memcmp(file.data + pe, "PE\0\0", 4) != 0) return std::nullopt;
-  if (field > file.size || file.size - field < kFieldSize) return std::nullopt;
-  return field;
+std::optional<std::uint32_t> FileSum(const ReadAt& read, const PeLayout& layout, std::uint64_t end,
+                                     const Trailer& trailer) {
+  std::vector<Hole> holes = {{layout.checksum_field, 4}, {trailer.at + kTrailerCrcOffset, 4}};
+  if (layout.certificate_entry) holes.push_back({*layout.certificate_entry, 8});
+  std::sort(holes.begin(), holes.end(), [](const Hole& a, const Hole& b) { return a.at < b.at; });
+  std::vector<std::uint8_t> buffer(kReadPiece);
+  uLong crc = crc32(0, nullptr, 0);
+  std::uint64_t at = 0;
+  auto sum_up_to = [&](std::uint64_t stop) {
+    while (at < stop) {
+      std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(stop - at, buffer.size()));
+      if (!read(at, buffer.data(), piece)) return false;
+      crc = crc32(crc, buffer.data(), static_cast<uInt>(piece));
+      at += piece;
+    }
+    return true;
+  };
+  for (const Hole& hole : holes) {
+    if (!sum_up_to(std::min(hole.at, end))) return std::nullopt;
+    at = std::max(at, std::min(hole.at + hole.size, end));
+  }
+  if (!sum_up_to(end)) return std::nullopt;
+  return static_cast<std::uint32_t>(crc);
 }
 
-std::uint32_t CrcWithoutField(ByteView file, std::size_t field_offset) {
-  std::uint32_t crc = Crc(0, file.data, field_offset);
-  return Crc(crc, file.data + field_offset + kFieldSize, file.size - field_offset - kFieldSize);
-}
-
-IntegrityResult CheckImage(ByteView file) {
+IntegrityResult CheckRead(const ReadAt& read, std::uint64_t size) {
   IntegrityResult result;
-  std::optional<std::size_t> field = ChecksumFieldOffset(file);
-  if (!field) return result;
-  result.stored = ReadU32(file, *field);
-  result.computed = CrcWithoutField(file, *field);
+  std::optional<PeLayout> layout = ReadPeLayout(read, size);
+  if (!layout) return result;
+  std::optional<std::uint64_t> end = SignedEnd(*layout);
+  if (!end) return result;
+  std::optional<Trailer> trailer = ReadTrailer(read, *layout, *end);
+  if (!trailer) return result;
+  result.stored = trailer->crc;
+  std::optional<std::uint32_t> sum = FileSum(read, *layout, *end, *trailer);
+  if (!sum) return result;
+  result.computed = *sum;
   result.intact = result.stored == result.computed;
   return result;
 }
+
+IntegrityResult CheckImage(ByteView file) { return CheckRead(ReadFromMemory(file), file.size); }
 
 IntegrityResult CheckFile(const std::wstring& path) {
   IntegrityResult failed;
@@ -73,18 +69,10 @@ IntegrityResult CheckFile(const std::wstring& path) {
     failed.error = GetLastError();
     return failed;
   }
-  if (size.QuadPart == 0 || static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) return failed;
-  FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  if (!mapping.valid()) {
-    failed.error = GetLastError();
-    return failed;
-  }
-  std::unique_ptr<const void, ViewUnmapper> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
-  if (!view) {
-    failed.error = GetLastError();
-    return failed;
-  }
-  return CheckImage(ByteView{static_cast<const std::uint8_t*>(view.get()), static_cast<std::size_t>(size.QuadPart)});
+  DWORD error = 0;
+  IntegrityResult result = CheckRead(ReadFromFile(file.get(), &error), static_cast<std::uint64_t>(size.QuadPart));
+  result.error = error;
+  return result;
 }
 
 std::wstring OwnFilePath() {

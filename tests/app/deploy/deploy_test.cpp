@@ -1,13 +1,11 @@
-// The installer's command line, its check of its own file, the install log and the names it
-// reads from the embedded archive.
+// The installer's command line, the install log and the names it reads from the embedded
+// archive. (Its check of its own file: tests/app/image/pe_image_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "app/deploy/command_line.h"
 #include "app/deploy/install_log.h"
-#include "app/image/integrity.h"
 #include "app/image/payload_names.h"
 #include "tests/support/test_files.h"
 
@@ -82,65 +80,6 @@ TEST(ArgumentsOf, SkipsTheProgramNameQuotedOrNot) {
   EXPECT_EQ(ArgumentsOf(L"\"C:\\a b\\setup.exe\" /S"), L"/S");
   EXPECT_EQ(ArgumentsOf(L"setup.exe  /S /D=D:\\x"), L"/S /D=D:\\x");
   EXPECT_EQ(ArgumentsOf(L"setup.exe"), L"");
-}
-
-// A minimal PE image: "MZ", the new header's offset at 0x3C, "PE\0\0" and room for the
-// optional header, then some body bytes.
-std::vector<std::uint8_t> MiniImage() {
-  std::vector<std::uint8_t> image(512, 0);
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[0x3C] = 0x80;
-  std::memcpy(image.data() + 0x80, "PE\0\0", 4);
-  for (std::size_t i = 0x200 - 100; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7);
-  return image;
-}
-
-void Stamp(std::vector<std::uint8_t>& image) {
-  std::size_t field = *ChecksumFieldOffset(ByteView{image.data(), image.size()});
-  std::uint32_t crc = CrcWithoutField(ByteView{image.data(), image.size()}, field);
-  std::memcpy(image.data() + field, &crc, 4);
-}
-
-TEST(Integrity, SumLeavesOutOnlyItsField) {
-  // CRC-32 of "123456789" is CBF43926 whatever the four bytes at offset 4 hold.
-  const std::uint8_t bytes[] = {'1', '2', '3', '4', 0xAA, 0xBB, 0xCC, 0xDD, '5', '6', '7', '8', '9'};
-  EXPECT_EQ(CrcWithoutField(ByteView{bytes, sizeof(bytes)}, 4), 0xCBF43926u);
-  std::vector<std::uint8_t> image = MiniImage();
-  EXPECT_EQ(ChecksumFieldOffset(ByteView{image.data(), image.size()}), std::optional<std::size_t>(0x80 + 4 + 20 + 64));
-}
-
-TEST(Integrity, FindsAFlippedByteAndATruncation) {
-  std::vector<std::uint8_t> image = MiniImage();
-  Stamp(image);
-  EXPECT_TRUE(CheckImage(ByteView{image.data(), image.size()}).intact);
-  struct Damage {
-    const char* what;
-    std::size_t at;  // flipped byte; SIZE_MAX: cut the last 10 bytes
-  };
-  const Damage damages[] = {{"header", 2}, {"body", 450}, {"the field itself", 0x80 + 88}, {"truncated", SIZE_MAX}};
-  for (const Damage& damage : damages) {
-    std::vector<std::uint8_t> copy = image;
-    if (damage.at == SIZE_MAX) {
-      copy.resize(copy.size() - 10);
-    } else {
-      copy[damage.at] ^= 0x01;
-    }
-    EXPECT_FALSE(CheckImage(ByteView{copy.data(), copy.size()}).intact) << damage.what;
-  }
-  const std::uint8_t not_pe[] = {'M', 'Z', 0};
-  EXPECT_FALSE(CheckImage(ByteView{not_pe, sizeof(not_pe)}).intact);
-}
-
-TEST(Integrity, ChecksAFileOnDisk) {
-  ScratchFolder folder("integrity");
-  std::vector<std::uint8_t> image = MiniImage();
-  Stamp(image);
-  WriteFileBytes(folder / "a.exe", std::string(image.begin(), image.end()));
-  EXPECT_TRUE(CheckFile(std::wstring(folder.path().begin(), folder.path().end()) + L"\\a.exe").intact);
-  IntegrityResult missing = CheckFile(L"D:\\no such folder\\a.exe");
-  EXPECT_FALSE(missing.intact);
-  EXPECT_NE(missing.error, 0u);
 }
 
 TEST(InstallLog, AppendsTimestampedUtf8Lines) {
