@@ -10,8 +10,12 @@ Layouts:
            sub-folder of five signature files and one more library (about 19 MB unpacked)
   fixture  the two programs only, for quick install tests
   corrupt  the fixture with a damaged byte in quill.exe's compressed data
+  product  the sample product as a folder to package (--folder, for scripts/bench-peer): the
+           sample's files, with a text file in place of Uninst.exe, which every installer
+           writes for itself (16 files, about 18 MB)
 """
 import argparse
+import os
 import random
 import struct
 import zlib
@@ -19,7 +23,8 @@ import zlib
 # 2026-01-01 12:00:00, as a DOS time and date and as a Windows FILETIME.
 DOS_TIME = (12 << 11) | (0 << 5) | 0
 DOS_DATE = ((2026 - 1980) << 9) | (1 << 5) | 1
-FILETIME = (1767268800 + 11644473600) * 10_000_000
+FIXED_SECONDS = 1767268800
+FILETIME = (FIXED_SECONDS + 11644473600) * 10_000_000
 
 VERSION_MADE_BY = 63  # 6.3, MS-DOS host
 ATTR_FOLDER = 0x10
@@ -53,6 +58,38 @@ def sample_entries(quill, uninst):
         entries.append((f"{folder}signatures/sig{i + 1}.dat", generated_bytes(300 + i, 48_000 + 1_000 * i), ATTR_ARCHIVE))
     entries.append((folder + "QuillUpdate.dll", generated_bytes(400, 2_050_000), ATTR_ARCHIVE))
     return entries
+
+
+def readme_text(seed, size):
+    """Prose-like text from a seeded generator: the kind of file that deflate packs well."""
+    rng = random.Random(seed)
+    words = ["quillon", "install", "folder", "product", "version", "the", "a", "of", "and", "to", "file",
+             "library", "update", "signature", "data", "setup", "uninstall", "program", "window", "page"]
+    lines = []
+    while sum(len(line) + 2 for line in lines) < size:
+        lines.append(" ".join(rng.choice(words) for _ in range(rng.randint(6, 14))).capitalize() + ".")
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")[:size]
+
+
+def product_entries(quill):
+    entries = [entry for entry in sample_entries(quill, b"") if not entry[0].endswith("/Uninst.exe")]
+    return entries + [("quillsuite/readme.txt", readme_text(500, 65_536), ATTR_ARCHIVE)]
+
+
+def write_folder(entries, folder):
+    """The entries' files under `folder`, "quillsuite/" left out, every time the fixed one, so
+    that the folder packs into the same archive every time it is written."""
+    paths = []
+    for name, data, _ in entries:
+        path = os.path.join(folder, *name.split("/")[1:])
+        paths.append(path)
+        if data is None:
+            os.makedirs(path, exist_ok=True)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    for path in reversed(paths):  # a folder's time after its files are written
+        os.utime(path, (FIXED_SECONDS, FIXED_SECONDS))
 
 
 def fixture_entries(quill, uninst):
@@ -123,12 +160,21 @@ def zip_bytes(entries, damage=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--layout", choices=["sample", "fixture", "corrupt"], default="sample")
+    target = parser.add_mutually_exclusive_group(required=True)
+    target.add_argument("--out", help="the archive to write")
+    target.add_argument("--folder", help="the folder to write the product layout into")
+    parser.add_argument("--layout", choices=["sample", "fixture", "corrupt", "product"], default="sample")
     parser.add_argument("--quill", required=True, help="the product's program")
-    parser.add_argument("--uninst", required=True, help="the uninstaller")
+    parser.add_argument("--uninst", help="the uninstaller (every layout but product)")
     args = parser.parse_args()
+    if (args.layout == "product") != bool(args.folder):
+        parser.error("the product layout is written with --folder, and only it")
+    if args.layout != "product" and not args.uninst:
+        parser.error("--uninst is needed for the %s layout" % args.layout)
     quill = open(args.quill, "rb").read()
+    if args.layout == "product":
+        write_folder(product_entries(quill), args.folder)
+        return
     uninst = open(args.uninst, "rb").read()
     if args.layout == "sample":
         archive = zip_bytes(sample_entries(quill, uninst))

@@ -18,11 +18,15 @@ no quill.exe at its top.
 """
 import os
 import re
+import shutil
 import stat
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 import zlib
+from concurrent.futures import ThreadPoolExecutor
 
 TOP = "quillsuite/"
 # The longest entry name ("quillsuite\..."), in UTF-16 units: with it, a folder of up to 58
@@ -121,18 +125,51 @@ def ntfs_extra(seconds):
     return struct.pack("<HH", 0x000A, len(body)) + body
 
 
+def zlib_deflate(data, strategy):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9, strategy)
+    return packer.compress(data) + packer.flush()
+
+
+def zopfli_deflate(data):
+    """Zopfli's raw deflate stream of `data` (its default 15 iterations)."""
+    zopfli = shutil.which("zopfli")
+    if not zopfli:
+        raise Refused("zopfli is missing (Debian's zopfli package; scripts/setup installs it)")
+    with tempfile.NamedTemporaryFile(prefix="package-") as source:
+        source.write(data)
+        source.flush()
+        return subprocess.run([zopfli, "--deflate", "-c", source.name], stdout=subprocess.PIPE, check=True).stdout
+
+
+def smallest_deflate(data):
+    """The shortest of three raw deflate streams of `data`, the first of them on a tie so that
+    the same bytes always give the same stream. Zopfli searches far longer than zlib for the
+    shortest matches and blocks, and wins on programs; zlib's level 9 is the yardstick; zlib's
+    Huffman coding alone, with no matches, wins on data that repeats little but is drawn from
+    few byte values (tables, packed resources), where a match costs more than the literals it
+    replaces and both other coders still take some."""
+    candidates = [zopfli_deflate(data), zlib_deflate(data, zlib.Z_DEFAULT_STRATEGY),
+                  zlib_deflate(data, zlib.Z_HUFFMAN_ONLY)]
+    return min(candidates, key=len)
+
+
+def packed_files(entries):
+    """The deflated bytes of every file entry (None for a folder), several files at a time:
+    Zopfli takes seconds for each megabyte."""
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        return list(pool.map(lambda data: None if data is None else smallest_deflate(data),
+                             [data for _, data, _ in entries]))
+
+
 def zip_bytes(entries):
     """entries: (archive name, data or None for a folder, modification time in seconds)."""
     out, central = bytearray(), bytearray()
-    for name, data, seconds in entries:
+    for (name, data, seconds), packed in zip(entries, packed_files(entries)):
         raw_name = name.encode("gbk")
         folder = data is None
         data = b"" if folder else data
         if folder:
             packed = b""
-        else:
-            c = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
-            packed = c.compress(data) + c.flush()
         method, needed = (0, 10) if folder else (8, 20)
         crc = zlib.crc32(data)
         dtime, ddate = dos_time(seconds)

@@ -1,21 +1,24 @@
 // Times programs from process start to their first frame on the screen.
-//   bench_start RUNS PROGRAM...
-// For each run and each program in turn: note the screen pixel in the middle of the
-// installer's window rectangle, start the program, and poll that pixel until it changes;
-// the time from CreateProcess to the change is the start-up time. The program is then
-// ended and the pixel given time to return. Prints every program's median in milliseconds.
+//   bench_start [--probe X,Y]... RUNS PROGRAM...
+// For each run and each program in turn: note the screen pixels at the probe points (by
+// default the middle of the installer's window rectangle), start the program, and poll them
+// until one changes; the time from CreateProcess to the change is the start-up time. The
+// program is then ended and the pixels given time to return. Prints every program's median,
+// minimum and maximum in milliseconds. A program whose window stands elsewhere (another
+// installer's, centred on the screen) is watched through a probe point of its own.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The middle of the window at 50,50 of 353x287.
-constexpr int kProbeX = 50 + 353 / 2, kProbeY = 50 + 287 / 2;
+// The middle of the installer's window at 50,50 of 353x287.
+constexpr POINT kInstallerMiddle = {50 + 353 / 2, 50 + 287 / 2};
 constexpr double kGiveUpMs = 20000;
 
 double Now() {
@@ -29,21 +32,24 @@ double Now() {
   return counter.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
-COLORREF ScreenPixel() {
+std::vector<POINT> probes;
+
+std::vector<COLORREF> ScreenPixels() {
   HDC screen = GetDC(nullptr);
-  COLORREF pixel = GetPixel(screen, kProbeX, kProbeY);
+  std::vector<COLORREF> pixels;
+  for (const POINT& probe : probes) pixels.push_back(GetPixel(screen, probe.x, probe.y));
   ReleaseDC(nullptr, screen);
-  return pixel;
+  return pixels;
 }
 
-// Waits until the probe shows `pixel` again (the previous program's window has gone).
-void WaitForPixel(COLORREF pixel) {
+// Waits until the probes show `pixels` again (the previous program's window has gone).
+void WaitForPixels(const std::vector<COLORREF>& pixels) {
   double start = Now();
-  while (ScreenPixel() != pixel && Now() - start < 5000) Sleep(5);
+  while (ScreenPixels() != pixels && Now() - start < 5000) Sleep(5);
 }
 
 // Milliseconds from start to the first changed pixel, or -1.
-double TimeOneStart(const std::string& program, COLORREF empty_screen) {
+double TimeOneStart(const std::string& program, const std::vector<COLORREF>& empty_screen) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
@@ -55,7 +61,7 @@ double TimeOneStart(const std::string& program, COLORREF empty_screen) {
   }
   double elapsed = -1;
   while (Now() - start < kGiveUpMs) {
-    if (ScreenPixel() != empty_screen) {
+    if (ScreenPixels() != empty_screen) {
       elapsed = Now() - start;
       break;
     }
@@ -65,7 +71,7 @@ double TimeOneStart(const std::string& program, COLORREF empty_screen) {
   WaitForSingleObject(process.hProcess, 5000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  WaitForPixel(empty_screen);
+  WaitForPixels(empty_screen);
   return elapsed;
 }
 
@@ -79,14 +85,21 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_start RUNS PROGRAM...\n");
+  int first = 1;
+  for (; first + 1 < argc && std::strcmp(argv[first], "--probe") == 0; first += 2) {
+    POINT probe = {};
+    if (std::sscanf(argv[first + 1], "%ld,%ld", &probe.x, &probe.y) != 2) first = argc;
+    probes.push_back(probe);
+  }
+  if (argc - first < 2) {
+    std::fprintf(stderr, "usage: bench_start [--probe X,Y]... RUNS PROGRAM...\n");
     return 2;
   }
-  int runs = std::max(1, std::atoi(argv[1]));
-  std::vector<std::string> programs(argv + 2, argv + argc);
+  if (probes.empty()) probes.push_back(kInstallerMiddle);
+  int runs = std::max(1, std::atoi(argv[first]));
+  std::vector<std::string> programs(argv + first + 1, argv + argc);
   std::vector<std::vector<double>> times(programs.size());
-  COLORREF empty_screen = ScreenPixel();
+  std::vector<COLORREF> empty_screen = ScreenPixels();
   // A warm-up start of each program fills the system's caches, then the programs alternate.
   for (const std::string& program : programs) TimeOneStart(program, empty_screen);
   for (int run = 0; run < runs; ++run) {
