@@ -19,16 +19,6 @@ namespace {
 constexpr char kTab = '\t';
 constexpr char kStep[] = "记录安装日志";  // writing the journal
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 std::optional<std::string> FromHex(const std::string& hex) {
   if (hex.size() % 2) return std::nullopt;
   std::string bytes;
@@ -315,7 +305,7 @@ std::string FormatJournalRecord(const JournalRecord& r) {
     case JournalKind::Key: return "key\tHKLM\t" + r.path + "\n";
     case JournalKind::Value:
       return "value\tHKLM\t" + r.path + "\t" + r.other + "\t" + (r.existed ? std::to_string(r.type) : "-") + "\t" +
-             Hex(r.data) + "\n";
+             HexDigits(r.data) + "\n";
     case JournalKind::Marker: return "marker\t" + r.path + "\n";
     case JournalKind::Target: return "target\t" + r.path + "\n";
     case JournalKind::Undone: return "undone\t" + std::to_string(r.size) + "\n";

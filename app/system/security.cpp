@@ -173,9 +173,13 @@ std::optional<std::string> Sha256Hex(const std::string& bytes) {
   if (hash) cng.destroy(hash);
   cng.close(algorithm, 0);
   if (!done) return std::nullopt;
+  return HexDigits(std::string(reinterpret_cast<const char*>(digest), sizeof(digest)));
+}
+
+std::string HexDigits(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned char byte : digest) {
+  for (unsigned char byte : bytes) {
     hex += kDigits[byte >> 4];
     hex += kDigits[byte & 15];
   }

@@ -53,6 +53,9 @@ bool ProtectFolder(const std::wstring& path, const wchar_t* sddl);
 // The SDDL text of a descriptor's owner and access list, for the log and for tests.
 std::wstring DescriptorText(PSECURITY_DESCRIPTOR descriptor);
 
+// `bytes` as lower-case hex digits, two a byte.
+std::string HexDigits(const std::string& bytes);
+
 // The SHA-256 of `bytes` (the system's CNG), as 64 lower-case hex digits; nothing when the
 // system's provider cannot be opened.
 std::optional<std::string> Sha256Hex(const std::string& bytes);

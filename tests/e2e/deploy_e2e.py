@@ -173,12 +173,13 @@ def silent_install(ctx):
 
 @step
 def bad_command_lines(ctx):
-    """An unknown switch, /D= empty, /D= relative: exit 2 and nothing written, with /S; without
-    /S the skinned box names the argument, and its button ends with 2."""
+    """An unknown switch, /D= empty, /D= relative, /D= with a step ending in a dot (which
+    Windows would drop): exit 2 and nothing written, with /S; without /S the skinned box names
+    the argument, and its button ends with 2."""
     log = os.path.join(ctx.machine.drive_d, "bad.log")
     before = tree(ctx.machine.drive_d)
     cases = [["/S", "/LOG=D:\\bad.log", "/X"], ["/S", "/LOG=D:\\bad.log", "/D="],
-             ["/S", "/LOG=D:\\bad.log", "/D=games\\quillon"]]
+             ["/S", "/LOG=D:\\bad.log", "/D=games\\quillon"], ["/S", "/LOG=D:\\bad.log", "/D=D:\\Dot."]]
     for arguments in cases:
         code, seen = run(ctx, arguments, watch=True)
         what = " ".join(arguments)

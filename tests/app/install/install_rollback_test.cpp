@@ -350,6 +350,16 @@ TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
   EXPECT_NE(message.find("需要 "), Text::npos) << message;
 }
 
+// Presses "安装" on the page of install_driver.exe once it shows.
+void PressInstall(const ChildProcess& driver) {
+  ASSERT_TRUE(driver.started());
+  HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
+  ASSERT_NE(window, nullptr);
+  HWND install = FindChildByText(window, "安装");
+  ASSERT_NE(install, nullptr);
+  Click(install);
+}
+
 // A kill while the install extracts (on a slow disk, in another process) leaves its journal
 // in progress; the next run rolls it back before it starts. Here the next run then finds no
 // space, so it changes nothing itself: what remains is the state from before the first run.
@@ -362,12 +372,7 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
     // below (0.5 s after the program's record) must come well inside one write.
     ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
                         "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
-    ASSERT_TRUE(driver.started());
-    HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
-    ASSERT_NE(window, nullptr);
-    HWND install = FindChildByText(window, "安装");
-    ASSERT_NE(install, nullptr);
-    Click(install);
+    PressInstall(driver);
     // Extraction has begun once the journal records the program's new file.
     Text journal = InProgressJournalPath();
     std::string progress;
@@ -988,12 +993,7 @@ TEST_F(Reinstall, AKillDuringARollbackAndTwoMoreRunsLeaveTheEarlierInstall) {
   {
     ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
                         "INSTALL_DRIVER_REFUSE_VALUE=NoRepair\nINSTALL_DRIVER_DIE_AT_PUT_BACK=2");
-    ASSERT_TRUE(driver.started());
-    HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
-    ASSERT_NE(window, nullptr);
-    HWND install = FindChildByText(window, "安装");
-    ASSERT_NE(install, nullptr);
-    Click(install);
+    PressInstall(driver);
     EXPECT_EQ(driver.Wait(120000), std::optional<DWORD>(9));
   }
   DeleteFileA(trace.c_str());
@@ -1037,6 +1037,31 @@ TEST_F(Rollback, AFolderWithAUsersFileIsLeftWithoutFailure) {
   EXPECT_FALSE(outcome.undo_failure.has_value()) << DescribeCause(*outcome.undo_failure);
   EXPECT_EQ(ListTree(target_), "quillsuite\\\nquillsuite\\mine.txt\n");
   EXPECT_NE(DescribeOutcome(outcome).find("已全部撤销"), Text::npos) << DescribeOutcome(outcome);
+}
+
+
+// One entry, one install: the folder the installer starts in (the page's field, /S without
+// /D=) is the install the entry names, while its journal is there; an install into another
+// folder takes the entry over and says so.
+class EntryWatcher : public InstallObserver {
+ public:
+  void OnEntryTakenOver(const Text& previous) override { taken_from = previous; }
+  Text taken_from;
+};
+
+TEST_F(Rollback, AReinstallStartsInTheInstallTheEntryNames) {
+  EXPECT_FALSE(ExistingInstallFolder().has_value());
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  EXPECT_EQ(ExistingInstallFolder(), std::optional<Text>(target_));
+  Text first = target_;
+  target_ = scratch_ / "Other";
+  EntryWatcher watcher;
+  InstallControl control;
+  ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
+  EXPECT_EQ(watcher.taken_from, first + "\\quillsuite");
+  EXPECT_EQ(ExistingInstallFolder(), std::optional<Text>(target_));
+  ASSERT_TRUE(DeleteFileA((target_ + "\\quillsuite\\uninst.dat").c_str()));
+  EXPECT_FALSE(ExistingInstallFolder().has_value()) << "an install whose journal is gone is no place to start";
 }
 
 }  // namespace
