@@ -376,8 +376,11 @@ bool TrustedRecord(const JournalRecord& record, const Text& folder, const Text& 
   auto is_marker = [&](const std::wstring& name) { return !marker.empty() && SameWide(name, WidePath(marker)); };
   switch (record.kind) {
     case JournalKind::File: return inside_product(path);
-    case JournalKind::Folder:  // inside the product's folder, it, or a parent the install made
-      return PlainPath(path) && (WithinWide(path, product) || WithinWide(product, path));
+    case JournalKind::Folder: {  // inside the product's folder, it, or a parent the install made
+      std::wstring folder_path = WithoutTrailingBackslash(path);
+      bool drive_root = folder_path.size() <= 2 || folder_path.back() == L':';  // never made by an install
+      return PlainPath(path) && !drive_root && (WithinWide(path, product) || WithinWide(product, path));
+    }
     case JournalKind::Key:
     case JournalKind::Value: return SameWide(path, WidePath(key));
     case JournalKind::Marker: return is_marker(path);

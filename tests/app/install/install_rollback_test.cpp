@@ -670,6 +670,7 @@ TEST(Journal, EarlierRecordsNamingOtherPlacesAreDropped) {
       of(JournalKind::Folder, "D:\\My Apps"),
       of(JournalKind::Folder, "D:\\My Apps\\quillsuite"),
       of(JournalKind::Folder, "D:\\My"),                                 // beside it
+      of(JournalKind::Folder, "D:\\"),                                   // the drive itself
       of(JournalKind::File, "d:\\MY APPS\\quillsuite\\a.dll"),         // another case: the same file
       of(JournalKind::File, "D:\\My Apps\\..\\Windows\\win.ini"),     // a step up
       of(JournalKind::File, "D:\\Other\\b.dll"),
@@ -689,7 +690,7 @@ TEST(Journal, EarlierRecordsNamingOtherPlacesAreDropped) {
             "folder\tD:\\My Apps\nfolder\tD:\\My Apps\\quillsuite\nfile\t0\t00000000\td:\\MY APPS\\quillsuite\\a.dll\n"
             "key\tHKLM\tSOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel\n"
             "marker\tC:\\windows\\system32\\quillmark.ini\n");
-  EXPECT_EQ(dropped, 6u);
+  EXPECT_EQ(dropped, 7u);
 }
 
 // Each path once: a file written by both runs takes this run's record, after the folders; a
