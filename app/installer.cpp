@@ -6,6 +6,7 @@
 #include "app/app_window.h"
 #include "app/deploy/install_log.h"
 #include "app/image/payload_names.h"
+#include "app/install/uninstall_entry.h"
 #include "app/page/page_pictures.h"
 #include "app/system/lifecycle.h"
 #include "app/system/paths.h"
@@ -73,7 +74,7 @@ class LogNotingPage : public InstallPage {
 // The longest /D= folder under which every file of the product still has a name shorter
 // than MAX_PATH: the folder, a backslash, the longest entry name and the terminating NUL.
 std::size_t MaxFolderLength() {
-  std::size_t longest = sizeof(kArchiveName) - 1;
+  std::size_t longest = sizeof(kLongestArchiveName) - 1;
   for (const Text& name : PayloadEntryNames()) {
     std::size_t length = WidePath(name).size();
     if (length > longest) longest = length;
@@ -239,9 +240,11 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   if (silent_) {
     StartIntegrityCheck();
     SettleIntegrity();
-    RunSilent(command.folder.value_or(Text(kDefaultFolder)));
+    RunSilent(command.folder ? *command.folder : ExistingInstallFolder().value_or(Text(kDefaultFolder)));
   }
-  start_folder_ = command.folder;
+  // Without /D= a reinstall starts in the folder of the install that is there, so that it
+  // goes in place instead of making a second install.
+  start_folder_ = command.folder ? command.folder : ExistingInstallFolder();
   return Main(instance);
 }
 

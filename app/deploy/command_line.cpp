@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "app/system/entry_name.h"
+#include "app/system/paths.h"
 
 namespace {
 
@@ -115,7 +116,11 @@ std::optional<Text> UsableFolder(const std::wstring& given, std::size_t max_leng
       start = end + 1;
     }
   }
-  return gbk;
+  // As Windows itself resolves it; a step that ends in a dot or a blank, which Windows
+  // would drop, is refused.
+  std::optional<std::wstring> normalised = NormalisedFolder(folder);
+  if (!normalised || normalised->size() > max_length) return std::nullopt;
+  return ToGbk(*normalised);
 }
 
 CommandLine ParseCommandLine(const std::wstring& line, std::size_t max_folder_length) {

@@ -107,6 +107,15 @@ class LogObserver : public InstallObserver {
  public:
   void OnStart(const Text& folder) override { LogLine("folder: " + folder); }
   void OnMarkerWritten(const Text& path) override { LogLine("marker written: " + path); }
+  void OnJournalNote(const Text& line) override { LogLine(line); }
+  void OnRecovered(Recovery what) override {
+    switch (what) {
+      case Recovery::RolledBack: LogLine("recovery: the changes of a killed install were undone"); break;
+      case Recovery::Completed: LogLine("recovery: a killed install had committed; its aside copies were deleted"); break;
+      case Recovery::Refused: LogLine("recovery: a journal was refused and set aside; nothing in it was acted on"); break;
+      default: break;
+    }
+  }
   void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
     if (what == EarlierJournal::Damaged) {
       LogLine("earlier install: its journal is damaged and is not used; the new journal lists the files of this "
@@ -128,6 +137,10 @@ class LogObserver : public InstallObserver {
   }
   void OnRegistryValue(const Text& name, const Text& value) override {
     LogLine("registry value: HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey) + "\\" + name + " = " + value);
+  }
+  void OnEntryTakenOver(const Text& previous) override {
+    LogLine("uninstall entry: it named the install in " + previous + "; it now names this install (that one keeps "
+            "its files and can still be uninstalled with its own Uninst.exe)");
   }
   void OnFinished(const InstallOutcome& outcome) override {
     if (outcome.result == InstallResult::Installed) {

@@ -25,15 +25,32 @@ std::optional<Text> ParentOf(const Text& folder) {
   return parent;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> FreeBytesFor(const Text& folder, InstallCause* cause) {
+// The nearest existing folder at or above `folder`: the one the volume is asked about.
+Text ExistingFolderFor(const Text& folder) {
   Text asked = folder;
   while (!FolderExists(asked)) {
     std::optional<Text> parent = ParentOf(asked);
     if (!parent) break;
     asked = *parent;
   }
+  return asked;
+}
+
+}  // namespace
+
+std::uint64_t ClusterBytesFor(const Text& folder) {
+  Text asked = ExistingFolderFor(folder);
+  std::wstring wide = WidePath(EndsWithBackslash(asked) ? asked : asked + '\\');
+  DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
+  if (wide.empty() || !FileLayer().cluster_size(wide.c_str(), &sectors, &bytes, &free_clusters, &clusters) ||
+      sectors == 0 || bytes == 0) {
+    return 4096;
+  }
+  return static_cast<std::uint64_t>(sectors) * bytes;
+}
+
+std::optional<std::uint64_t> FreeBytesFor(const Text& folder, InstallCause* cause) {
+  Text asked = ExistingFolderFor(folder);
   std::wstring wide = WidePath(EndsWithBackslash(asked) ? asked : asked + '\\');
   ULARGE_INTEGER free_to_caller = {};
   if (!wide.empty() && FileLayer().disk_free_space(wide.c_str(), &free_to_caller, nullptr, nullptr)) {

@@ -12,6 +12,11 @@
 // Nothing when the volume cannot be asked; `cause` then says why.
 std::optional<std::uint64_t> FreeBytesFor(const Text& folder, InstallCause* cause);
 
+// The volume's allocation unit for `folder` (GetDiskFreeSpaceW through the file layer: sectors
+// per cluster times bytes per sector), asked of its nearest existing parent like
+// FreeBytesFor; 4096 when the volume does not say.
+std::uint64_t ClusterBytesFor(const Text& folder);
+
 // Bytes a set of files takes at most on a volume: each size rounded up to whole clusters
 // of `cluster` bytes (a file of 0 bytes takes none).
 std::uint64_t SpaceFor(const std::vector<std::uint64_t>& sizes, std::uint64_t cluster = 4096);

@@ -9,23 +9,15 @@
 #include "app/system/file_layer.h"
 #include "app/system/paths.h"
 #include "app/system/scoped_win32.h"
+#include "app/system/security.h"
 #include "app/system/shell_calls.h"
+#include "app/install/product_layout.h"
 #include "zlib.h"
 
 namespace {
 
 constexpr char kTab = '\t';
 constexpr char kStep[] = "记录安装日志";  // writing the journal
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
 
 std::optional<std::string> FromHex(const std::string& hex) {
   if (hex.size() % 2) return std::nullopt;
@@ -103,39 +95,100 @@ std::optional<JournalRecord> ParseRecord(const std::string& line) {
   } else if (f[0] == "marker" && f.size() == 2) {
     record.kind = JournalKind::Marker;
     record.path = f[1];
+  } else if (f[0] == "target" && f.size() == 2) {
+    record.kind = JournalKind::Target;
+    record.path = f[1];
+  } else if (f[0] == "undone" && f.size() == 2 && ParseNumber(f[1], 10, &number)) {
+    record.kind = JournalKind::Undone;
+    record.size = number;
   } else if (f[0] == "committed" && f.size() == 1) {
     record.kind = JournalKind::Committed;
   } else {
     return std::nullopt;
   }
-  if (record.kind != JournalKind::Committed && record.path.empty()) return std::nullopt;
+  bool pathless = record.kind == JournalKind::Committed || record.kind == JournalKind::Undone;
+  if (!pathless && record.path.empty()) return std::nullopt;
   return record;
 }
 
 std::string HeaderLine() { return std::string(kJournalMagic) + kTab + std::to_string(kJournalVersion) + "\n"; }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) { return FileLayer().get_attributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool IsFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+void Note(const JournalNote& note, const Text& line) {
+  if (note) note(line);
 }
 
-// Removes a file this install wrote; a file that is not there is already undone, and a
-// folder in its place was there before (the write that was recorded failed on it).
-bool RemoveFile(const std::wstring& path) {
-  if (!Exists(path) || IsFolder(path)) return true;
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileW(path.c_str()) != 0;
+// Paths compared as the file system compares names: ordinal, without regard to case.
+bool SameWide(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
-bool PutBack(const std::wstring& path, const std::wstring& aside) {
-  if (!Exists(aside)) return true;  // it never went aside
-  if (Exists(path)) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
+// True when the journal moved a file aside from `path`: something stood there before this
+// install, and may stand there again.
+bool Replaced(const std::vector<JournalRecord>& records, const std::wstring& path) {
+  for (const JournalRecord& record : records) {
+    if (record.kind == JournalKind::Aside && SameWide(WidePath(record.path), path)) return true;
   }
-  return MoveFileExW(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return false;
+}
+
+// Removes a file this install wrote, through the handle whose contents were checked. A file
+// that is not there is already undone; a folder in its place was there before (the write
+// that was recorded failed on it); a link is left. A file that differs from the record
+// where an earlier file was moved aside is that earlier file, put back by a pass that was
+// cut short: it stays (the aside record puts it back anyway). Where nothing stood before,
+// whatever is there is this install's own, a write cut short included.
+bool UndoFile(const JournalRecord& record, const std::vector<JournalRecord>& records, const JournalNote& note) {
+  std::wstring path = WidePath(record.path);
+  DWORD attributes = FileLayer().get_attributes(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ThroughLink(records, record.path)) {
+    Note(note, "left, a link: " + record.path);
+    return true;
+  }
+  FileHandle file(OpenWithoutFollowing(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ));
+  if (!file.valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (record.kind == JournalKind::File && !FileMatches(file.get(), record.size, record.crc) && Replaced(records, path)) {
+    Note(note, "left, not the file this install wrote: " + record.path);
+    return true;
+  }
+  return DeleteByHandle(file.get());
+}
+
+// Removes a folder this install created, when it is empty; one that holds other files is
+// left with them, and that is no failure. A file in its place was there before (the
+// creation that was recorded failed on it); a link is left.
+bool UndoFolder(const JournalRecord& record, const std::vector<JournalRecord>& records, const JournalNote& note) {
+  std::wstring path = WidePath(record.path);
+  DWORD attributes = FileLayer().get_attributes(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ThroughLink(records, record.path)) {
+    Note(note, "left, a link: " + record.path);
+    return true;
+  }
+  FileHandle folder(OpenWithoutFollowing(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  if (folder.valid() && DeleteByHandle(folder.get())) return true;
+  if (GetLastError() == ERROR_DIR_NOT_EMPTY) {
+    Note(note, "left, it holds other files: " + record.path);
+    return true;
+  }
+  return !folder.valid() && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Moves an aside file back over whatever stands at its place. An aside file that is not
+// there never went aside, or is back already.
+bool PutBack(const JournalRecord& record, const JournalNote& note) {
+  std::wstring path = WidePath(record.path), aside = WidePath(record.other);
+  DWORD attributes = FileLayer().get_attributes(aside.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    Note(note, "left, not a file that was moved aside: " + record.other);
+    return true;
+  }
+  if (!IsLink(path)) FileLayer().set_attributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only file is replaced too
+  return FileLayer().move_file(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool RemoveKey(const std::wstring& key) {
@@ -164,20 +217,16 @@ bool RestoreValue(const JournalRecord& record) {
 }
 
 // Undoes one record; false with the system's last error set.
-bool Undo(const JournalRecord& record) {
-  std::wstring path = WidePath(record.path);
+bool Undo(const JournalRecord& record, const std::vector<JournalRecord>& records, const JournalNote& note) {
   switch (record.kind) {
-    case JournalKind::Folder:
-      // A file in its place was there before: the creation that was recorded failed on it.
-      return !IsFolder(path) || RemoveDirectoryW(path.c_str());
+    case JournalKind::Folder: return UndoFolder(record, records, note);
     case JournalKind::File:
-    case JournalKind::Marker: return RemoveFile(path);
-    case JournalKind::Aside: return PutBack(path, WidePath(record.other));
-    case JournalKind::Key: return RemoveKey(path);
+    case JournalKind::Marker: return UndoFile(record, records, note);
+    case JournalKind::Aside: return PutBack(record, note);
+    case JournalKind::Key: return RemoveKey(WidePath(record.path));
     case JournalKind::Value: return RestoreValue(record);
-    case JournalKind::Committed: return true;
+    default: return true;  // the target, progress and commit records change nothing
   }
-  return true;
 }
 
 Text UndoStep(const JournalRecord& record) {
@@ -205,12 +254,6 @@ std::optional<std::string> ReadWhole(HANDLE file) {
     return std::nullopt;
   }
   return bytes;
-}
-
-// Paths compared as the file system compares names: ordinal, without regard to case.
-bool SameWide(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
 }
 
 std::wstring WithoutTrailingBackslash(std::wstring path) {
@@ -262,8 +305,10 @@ std::string FormatJournalRecord(const JournalRecord& r) {
     case JournalKind::Key: return "key\tHKLM\t" + r.path + "\n";
     case JournalKind::Value:
       return "value\tHKLM\t" + r.path + "\t" + r.other + "\t" + (r.existed ? std::to_string(r.type) : "-") + "\t" +
-             Hex(r.data) + "\n";
+             HexDigits(r.data) + "\n";
     case JournalKind::Marker: return "marker\t" + r.path + "\n";
+    case JournalKind::Target: return "target\t" + r.path + "\n";
+    case JournalKind::Undone: return "undone\t" + std::to_string(r.size) + "\n";
     case JournalKind::Committed: return "committed\n";
   }
   return std::string();
@@ -320,27 +365,43 @@ EarlierJournal ReadEarlierJournal(const Text& path, std::vector<JournalRecord>* 
   return EarlierJournal::Read;
 }
 
+bool TrustedRecord(const JournalRecord& record, const Text& folder, const Text& marker, const Text& key) {
+  std::wstring root = WidePath(folder);
+  if (root.empty()) return false;
+  std::wstring product = WithoutTrailingBackslash(root) + L"\\" + WidePath(kProductFolderName);
+  std::wstring path = WidePath(record.path), other = WidePath(record.other);
+  auto inside_product = [&](const std::wstring& name) {
+    return PlainPath(name) && WithinWide(name, product) && !SameWide(WithoutTrailingBackslash(name), product);
+  };
+  auto is_marker = [&](const std::wstring& name) { return !marker.empty() && SameWide(name, WidePath(marker)); };
+  switch (record.kind) {
+    case JournalKind::File: return inside_product(path);
+    case JournalKind::Folder: {  // inside the product's folder, it, or a parent the install made
+      std::wstring folder_path = WithoutTrailingBackslash(path);
+      bool drive_root = folder_path.size() <= 2 || folder_path.back() == L':';  // never made by an install
+      return PlainPath(path) && !drive_root && (WithinWide(path, product) || WithinWide(product, path));
+    }
+    case JournalKind::Key:
+    case JournalKind::Value: return SameWide(path, WidePath(key));
+    case JournalKind::Marker: return is_marker(path);
+    case JournalKind::Aside:  // a replaced file moved within its folder, or the marker's copy beside it
+      if (inside_product(path)) return inside_product(other);
+      return is_marker(path) && PlainPath(other) && WithinWide(other, path.substr(0, path.rfind(L'\\'))) &&
+             other.find(L'\\', path.rfind(L'\\') + 1) == std::wstring::npos;
+    case JournalKind::Target:
+    case JournalKind::Undone:
+    case JournalKind::Committed: return true;
+  }
+  return false;
+}
+
 std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& earlier, const Text& folder,
                                              const Text& marker, const Text& key, std::size_t* dropped) {
-  std::wstring root = WidePath(folder), marker_wide = WidePath(marker), key_wide = WidePath(key);
   std::vector<JournalRecord> kept;
   std::size_t refused = 0;
   for (const JournalRecord& record : earlier) {
     if (!Installed(record.kind)) continue;  // nothing else belongs in a finished journal
-    std::wstring path = WidePath(record.path);
-    bool trusted = false;
-    if (!PlainPath(path) || root.empty()) {
-      trusted = false;
-    } else if (record.kind == JournalKind::File) {
-      trusted = WithinWide(path, root) && !SameWide(WithoutTrailingBackslash(path), WithoutTrailingBackslash(root));
-    } else if (record.kind == JournalKind::Folder) {
-      trusted = WithinWide(path, root) || WithinWide(root, path);  // inside, or a parent it made
-    } else if (record.kind == JournalKind::Key) {
-      trusted = SameWide(path, key_wide);
-    } else {
-      trusted = !marker_wide.empty() && SameWide(path, marker_wide);
-    }
-    if (trusted) {
+    if (TrustedRecord(record, folder, marker, key)) {
       kept.push_back(record);
     } else {
       ++refused;
@@ -378,15 +439,61 @@ std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earli
   return merged;
 }
 
-Text InProgressJournalPath() {
+namespace {
+
+Text CommonDataFolder() {
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(FolderPathOnDemand(CSIDL_COMMON_APPDATA, folder))) {
     GetWindowsDirectoryW(folder, MAX_PATH);
   }
-  int length = WideCharToMultiByte(kTextCodePage, 0, folder, -1, nullptr, 0, nullptr, nullptr);
-  Text text(length > 0 ? static_cast<std::size_t>(length - 1) : 0, '\0');
-  if (length > 1) WideCharToMultiByte(kTextCodePage, 0, folder, -1, text.data(), length, nullptr, nullptr);
-  return JoinPath(text, "QuillonSetup.journal");
+  return GbkFromWide(folder).value_or(Text());
+}
+
+// The folder part of a path whose last step is ASCII.
+Text FolderOf(const Text& path) { return path.substr(0, path.rfind('\\')); }
+
+// A name beside `path` that nothing has yet: `path` + `tag` + a number.
+Text FreeNameBeside(const Text& path, const Text& tag) {
+  for (int number = 1;; ++number) {
+    Text name = path + tag + std::to_string(number);
+    if (!Exists(WidePath(name))) return name;
+  }
+}
+
+// Renames a journal or a journal folder that cannot be trusted out of the way, so that it
+// neither blocks the install nor is ever acted on, and notes where it went.
+void SetAside(const Text& path, const Text& why, const JournalNote& note) {
+  Text aside = FreeNameBeside(path, ".refused-");
+  if (FileLayer().move_file(WidePath(path).c_str(), WidePath(aside).c_str(), 0)) {
+    Note(note, "refused " + why + ": " + path + ", set aside as " + aside + ", nothing in it was acted on");
+  } else {
+    Note(note, "refused " + why + ": " + path + ", nothing in it was acted on (it could not be renamed)");
+  }
+}
+
+}  // namespace
+
+Text InProgressJournalPath() { return JoinPath(CommonDataFolder(), "QuillonSetup\\install.journal"); }
+
+Text LegacyJournalPath() { return JoinPath(CommonDataFolder(), "QuillonSetup.journal"); }
+
+bool EnsureJournalFolder(const Text& journal_path, const JournalNote& note, InstallCause* cause) {
+  Text folder = FolderOf(journal_path);
+  std::wstring wide = WidePath(folder);
+  SecurityDescriptor administrators_only(kAdministratorsOnly);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (FileLayer().create_directory(wide.c_str(), administrators_only.attributes())) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    // Made by an earlier run, or by someone else first: only a plain folder that ordinary
+    // users cannot write is ours.
+    DWORD attributes = FileLayer().get_attributes(wide.c_str());
+    bool plain = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                 !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (plain && PathOnlyAdministratorsWrite(wide)) return true;
+    SetAside(folder, "journal folder that ordinary users can write", note);
+  }
+  if (cause) *cause = CauseOfLastError(kStep, folder);
+  return false;
 }
 
 Text AsideName(const Text& path) {
@@ -397,20 +504,60 @@ Text AsideName(const Text& path) {
   }
 }
 
-std::optional<InstallCause> UndoRecords(const std::vector<JournalRecord>& records) {
+std::optional<InstallCause> UndoRecords(const std::vector<JournalRecord>& records,
+                                        const std::function<void(std::size_t)>& done, const JournalNote& note) {
+  std::vector<bool> undone(records.size(), false);
+  for (const JournalRecord& record : records) {
+    if (record.kind == JournalKind::Undone && record.size < records.size()) undone[record.size] = true;
+  }
   std::optional<InstallCause> first;
-  for (auto record = records.rbegin(); record != records.rend(); ++record) {
-    if (Undo(*record) || first) continue;
-    first = CauseOfLastError(UndoStep(*record), record->path);
+  for (std::size_t index = records.size(); index-- > 0;) {
+    const JournalRecord& record = records[index];
+    if (undone[index] || record.kind == JournalKind::Undone) continue;
+    if (Undo(record, records, note)) {
+      if (done) done(index);
+      continue;
+    }
+    if (!first) first = CauseOfLastError(UndoStep(record), record.path);
   }
   return first;
+}
+
+bool ThroughLink(const std::vector<JournalRecord>& records, const Text& path) {
+  std::wstring wide = WidePath(path);
+  std::wstring outermost;
+  for (const JournalRecord& record : records) {
+    if (record.kind != JournalKind::Folder) continue;
+    std::wstring folder = WithoutTrailingBackslash(WidePath(record.path));
+    bool holds = WithinWide(wide, folder) && wide.size() > folder.size();
+    if (holds && (outermost.empty() || folder.size() < outermost.size())) outermost = folder;
+  }
+  if (outermost.empty()) return false;
+  for (std::size_t at = wide.find(L'\\', outermost.size()); at != std::wstring::npos; at = wide.find(L'\\', at + 1)) {
+    if (IsLink(wide.substr(0, at))) return true;
+  }
+  return IsLink(outermost);
+}
+
+bool FileMatches(HANDLE file, std::uint64_t size, std::uint32_t crc) {
+  LARGE_INTEGER actual = {};
+  if (!GetFileSizeEx(file, &actual) || static_cast<std::uint64_t>(actual.QuadPart) != size) return false;
+  std::vector<unsigned char> buffer(64 * 1024);
+  uLong sum = crc32(0, nullptr, 0);
+  DWORD read = 0;
+  while (ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
+    sum = crc32(sum, buffer.data(), read);
+  }
+  return static_cast<std::uint32_t>(sum) == crc;
 }
 
 void DeleteAsideCopies(const std::vector<JournalRecord>& records) {
   for (const JournalRecord& record : records) {
     if (record.kind != JournalKind::Aside) continue;
     std::wstring aside = WidePath(record.other);
-    if (RemoveFile(aside)) continue;
+    if (!Exists(aside) || IsLink(aside)) continue;
+    FileHandle copy(OpenWithoutFollowing(aside, DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE));
+    if (copy.valid() && DeleteByHandle(copy.get())) continue;
     // A replaced program still running keeps its old image: it goes at the next restart.
     MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   }
@@ -423,16 +570,29 @@ InstallJournal::~InstallJournal() {
   DeleteCriticalSection(&lock_);
 }
 
-bool InstallJournal::Open(const Text& path, InstallCause* cause) {
+bool InstallJournal::Open(const Text& path, const Text& folder, const JournalNote& note, InstallCause* cause) {
   Lock lock(lock_);
   path_ = path;
   records_.clear();
   std::wstring wide = WidePath(path);
-  // Others may read it, nobody may write or delete it while this install runs.
-  file_ = wide.empty() ? INVALID_HANDLE_VALUE
-                       : CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file_ != INVALID_HANDLE_VALUE && WriteWhole(file_, HeaderLine()) && FlushFileBuffers(file_)) return true;
+  if (wide.empty() || !EnsureJournalFolder(path, note, cause)) {
+    if (wide.empty() && cause) *cause = InstallCause{kStep, path, ERROR_INVALID_NAME, Text()};
+    path_.clear();  // not ours: nothing to delete
+    return false;
+  }
+  // A new file only: the recovery before took any journal there away. Others may read it,
+  // nobody may write or delete it while this install runs.
+  file_ = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    if (cause) *cause = CauseOfLastError(kStep, path);
+    path_.clear();
+    return false;
+  }
+  JournalRecord target = JournalRecord::Of(JournalKind::Target, folder);
+  if (WriteWhole(file_, HeaderLine() + FormatJournalRecord(target)) && FlushFileBuffers(file_)) {
+    records_.push_back(target);
+    return true;
+  }
   if (cause) *cause = CauseOfLastError(kStep, path);
   CloseAndDelete();
   return false;
@@ -453,9 +613,18 @@ std::vector<JournalRecord> InstallJournal::Records() const {
   return records_;
 }
 
-std::optional<InstallCause> InstallJournal::RollBack() {
+std::optional<InstallCause> InstallJournal::RollBack(const JournalNote& note) {
   Lock lock(lock_);
-  std::optional<InstallCause> failure = UndoRecords(records_);
+  // Each change undone is marked in the journal at once: a kill now leaves a journal whose
+  // replay resumes after it.
+  std::optional<InstallCause> failure = UndoRecords(
+      records_,
+      [this](std::size_t index) {
+        JournalRecord undone = JournalRecord::Of(JournalKind::Undone);
+        undone.size = index;
+        if (file_ != INVALID_HANDLE_VALUE) WriteWhole(file_, FormatJournalRecord(undone)) && FlushFileBuffers(file_);
+      },
+      note);
   // A journal whose changes were not all undone stays, so that the next run tries again.
   if (failure) {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -468,13 +637,14 @@ std::optional<InstallCause> InstallJournal::RollBack() {
 }
 
 bool InstallJournal::WriteFinished(const Text& final_path, const std::vector<JournalRecord>& earlier,
-                                   InstallCause* cause) {
+                                   std::string* written, InstallCause* cause) {
   std::vector<JournalRecord> current;
   for (const JournalRecord& record : Records()) {
     bool still_there = record.kind != JournalKind::File || FileExists(record.path);  // the archive is gone
     if (still_there && Installed(record.kind)) current.push_back(record);
   }
   std::string bytes = FinishedJournal(MergeJournals(earlier, current));
+  if (written) *written = bytes;
   std::wstring wide = WidePath(final_path);
   if (Exists(wide)) {
     // A journal of an earlier install: it goes aside like any replaced file.
@@ -515,32 +685,124 @@ void InstallJournal::CloseAndDelete() {
   if (!wide.empty()) DeleteFileW(wide.c_str());
 }
 
-Recovery RecoverInterruptedInstall(const Text& path, InstallCause* cause) {
+namespace {
+
+// The journal a killed install left, opened for reading, marking progress and deleting,
+// shared with nobody: a journal that a running install holds open is not touched.
+struct LeftJournal {
+  FileHandle file;
+  std::vector<JournalRecord> records;
+};
+
+enum class JournalCheck { Absent, Trusted, InUse, Refused };
+
+JournalCheck OpenLeftJournal(const Text& path, LeftJournal* left, Text* why) {
   std::wstring wide = WidePath(path);
-  if (wide.empty() || !Exists(wide)) return Recovery::Nothing;
-  // No sharing: a journal that a running install holds open is not touched.
-  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  const Text step = "撤销上次未完成的安装";
-  if (!file.valid()) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return Recovery::Nothing;
-    if (cause) *cause = CauseOfLastError(step, path);
-    return Recovery::Failed;
+  DWORD attributes = FileLayer().get_attributes(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return JournalCheck::Absent;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    *why = "journal that is not a plain file";
+    return JournalCheck::Refused;
   }
-  std::optional<std::string> bytes = ReadWhole(file.get());
+  left->file = FileHandle(OpenWithoutFollowing(wide, GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL, 0));
+  if (!left->file.valid()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return JournalCheck::Absent;
+    if (error == ERROR_SHARING_VIOLATION) return JournalCheck::InUse;
+    *why = "journal that cannot be opened";
+    return JournalCheck::Refused;
+  }
+  if (!HandleOnlyAdministratorsWrite(left->file.get())) {
+    *why = "journal that ordinary users can write";
+    return JournalCheck::Refused;
+  }
+  std::optional<std::string> bytes = ReadWhole(left->file.get());
   std::optional<std::vector<JournalRecord>> records = bytes ? ParseJournal(*bytes, nullptr) : std::nullopt;
-  if (!records) {
-    if (cause) *cause = InstallCause{step, path, ERROR_INVALID_DATA, "安装日志已损坏，未作任何更改。"};
-    return Recovery::Failed;
+  if (!records || records->empty() || records->front().kind != JournalKind::Target) {
+    *why = "journal that cannot be read";
+    return JournalCheck::Refused;
   }
-  file.Close();
-  bool committed = !records->empty() && records->back().kind == JournalKind::Committed;
+  left->records = std::move(*records);
+  return JournalCheck::Trusted;
+}
+
+Text Described(const JournalRecord& record) {
+  std::string line = FormatJournalRecord(record);
+  for (char& c : line) {
+    if (c == '\t') c = ' ';
+  }
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+// The records a recovery may act on: those TrustedRecord accepts for the journal's own
+// target; every other one is noted and dropped. The indices stay those of the journal.
+std::vector<JournalRecord> RecoverableRecords(const std::vector<JournalRecord>& records, const Text& marker,
+                                              const JournalNote& note) {
+  const Text& folder = records.front().path;
+  std::vector<JournalRecord> kept = records;
+  for (JournalRecord& record : kept) {
+    if (TrustedRecord(record, folder, marker, kUninstallKey)) continue;
+    Note(note, "recovery: refused, outside the install into " + folder + ": " + Described(record));
+    record = JournalRecord::Of(JournalKind::Target, folder);  // a slot that changes nothing
+  }
+  return kept;
+}
+
+}  // namespace
+
+Recovery RecoverInterruptedInstall(const Text& path, const Text& marker, const JournalNote& note,
+                                   InstallCause* cause) {
+  Text legacy = LegacyJournalPath();
+  if (Exists(WidePath(legacy))) {
+    Note(note, "ignored a journal at the old place, where any user may write: " + legacy + " (not acted on)");
+  }
+  Text folder = FolderOf(path);
+  std::wstring folder_wide = WidePath(folder);
+  DWORD attributes = FileLayer().get_attributes(folder_wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Recovery::Nothing;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !PathOnlyAdministratorsWrite(folder_wide)) {
+    SetAside(folder, "journal folder that ordinary users can write", note);
+    return Recovery::Refused;
+  }
+  LeftJournal left;
+  Text why;
+  switch (OpenLeftJournal(path, &left, &why)) {
+    case JournalCheck::Absent: return Recovery::Nothing;
+    case JournalCheck::InUse:
+      if (cause) *cause = InstallCause{"撤销上次未完成的安装", path, ERROR_SHARING_VIOLATION, Text()};
+      return Recovery::Failed;
+    case JournalCheck::Refused:
+      left.file.Close();
+      SetAside(path, why, note);
+      return Recovery::Refused;
+    case JournalCheck::Trusted: break;
+  }
+  std::vector<JournalRecord> records = RecoverableRecords(left.records, marker, note);
+  bool committed = records.back().kind == JournalKind::Committed;
   if (committed) {
-    DeleteAsideCopies(*records);
-  } else if (std::optional<InstallCause> failure = UndoRecords(*records)) {
-    if (cause) *cause = *failure;
-    return Recovery::Failed;
+    DeleteAsideCopies(records);
+  } else {
+    HANDLE file = left.file.get();
+    LARGE_INTEGER end = {};
+    SetFilePointerEx(file, end, nullptr, FILE_END);
+    std::optional<InstallCause> failure = UndoRecords(
+        records,
+        [&](std::size_t index) {
+          JournalRecord undone = JournalRecord::Of(JournalKind::Undone);
+          undone.size = index;
+          if (records[index].kind != JournalKind::Target && records[index].kind != JournalKind::Committed) {
+            Note(note, "recovery: undone: " + Described(records[index]));
+          }
+          WriteWhole(file, FormatJournalRecord(undone)) && FlushFileBuffers(file);
+        },
+        note);
+    if (failure) {
+      if (cause) *cause = *failure;
+      return Recovery::Failed;
+    }
   }
-  DeleteFileW(wide.c_str());
+  DeleteByHandle(left.file.get());
   return committed ? Recovery::Completed : Recovery::RolledBack;
 }

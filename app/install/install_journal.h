@@ -19,6 +19,12 @@
 //                                                 before the install wrote it (TYPE "-": the
 //                                                 value did not exist; HEX its data bytes)
 //   marker <tab> PATH                             the marker INI this install created
+//   target <tab> FOLDER                           the install folder (first record of a running
+//                                                 journal): what a recovery may touch lies in
+//                                                 its product folder, "FOLDER\quillsuite"
+//   undone <tab> INDEX                            the record at INDEX (0-based, the header not
+//                                                 counted) has been undone: a rollback that is
+//                                                 cut short resumes after it
 //   committed                                     the install succeeded; nothing is undone
 //                                                 any more, the aside copies may go
 //   end <tab> COUNT <tab> CRC                     last line of a finished journal: the number
@@ -26,14 +32,19 @@
 //                                                 digits) of every byte before this line
 //
 // Each record is written and flushed before its change is made; undoing a change that was
-// not made yet does nothing. While an install runs, its journal lives at a fixed place
-// (InProgressJournalPath) and is held open so that no other run can take it; a run that
-// finds one left behind by a killed install rolls it back before it starts. A successful
-// install writes the finished journal as "quillsuite\uninst.dat": a header, its folder,
-// file, key and marker records in order, and the end line.
+// not made yet does nothing, and undoing one twice does nothing more. While an install runs,
+// its journal lives at a fixed place (InProgressJournalPath), in a folder that the installer
+// makes with an access list that lets only SYSTEM and the administrators in, and is held
+// open so that no other run can take it. A run that finds one left behind by a killed
+// install rolls it back before it starts, but only when the folder and the journal are still
+// writable by administrators alone and only for records that name the product's own places;
+// anything else is set aside and logged, never acted on. A successful install writes the
+// finished journal as "quillsuite\uninst.dat": a header, its folder, file, key and marker
+// records in order, and the end line; its SHA-256 is kept in the uninstall entry.
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,13 +55,13 @@
 constexpr char kJournalMagic[] = "QUILLON-JOURNAL";
 constexpr int kJournalVersion = 1;
 
-enum class JournalKind { Folder, File, Aside, Key, Value, Marker, Committed };
+enum class JournalKind { Folder, File, Aside, Key, Value, Marker, Target, Undone, Committed };
 
 struct JournalRecord {
   JournalKind kind = JournalKind::Folder;
   Text path;   // the folder, file or marker; for Key and Value the key below HKLM
   Text other;  // Aside: where the old file went; Value: the value's name
-  std::uint64_t size = 0;  // File
+  std::uint64_t size = 0;  // File; Undone: the index of the record undone
   std::uint32_t crc = 0;   // File
   bool existed = false;    // Value: the value existed before
   DWORD type = 0;          // Value
@@ -86,10 +97,16 @@ enum class EarlierJournal {
 // Reads the finished journal at `path` into `records`.
 EarlierJournal ReadEarlierJournal(const Text& path, std::vector<JournalRecord>* records);
 
-// The records of an earlier journal that a reinstall into `folder` may carry over: files
-// inside the folder, folders inside it or above it (the parents that install created), the
-// uninstall key `key` and the marker `marker`. Anything else (a record naming another place,
-// a path with a "." or ".." step) is not trusted, and `dropped` counts it.
+// True when `record` names only what an install into `folder` may touch: a file inside its
+// product folder ("quillsuite"), a folder inside that or above it (the parents that install
+// created), the uninstall key `key` (its values too), the marker `marker`, a file moved
+// aside within the product folder or beside the marker. A path with a "." or ".." step or a
+// "/" is never trusted.
+bool TrustedRecord(const JournalRecord& record, const Text& folder, const Text& marker, const Text& key);
+
+// The records of an earlier journal that a reinstall into `folder` may carry over: the
+// folder, file, key and marker records that TrustedRecord accepts. Anything else is not
+// trusted, and `dropped` counts it.
 std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& earlier, const Text& folder,
                                              const Text& marker, const Text& key, std::size_t* dropped);
 
@@ -100,17 +117,45 @@ std::vector<JournalRecord> EarlierRecordsFor(const std::vector<JournalRecord>& e
 std::vector<JournalRecord> MergeJournals(const std::vector<JournalRecord>& earlier,
                                          const std::vector<JournalRecord>& current);
 
-// Where an install keeps its journal while it runs: the machine's common application data
-// folder, "QuillonSetup.journal".
+// Where an install keeps its journal while it runs: "QuillonSetup\install.journal" in the
+// machine's common application data folder. Ordinary users may create files there, so the
+// installer makes "QuillonSetup" itself, with an access list for SYSTEM and the
+// administrators only (see EnsureJournalFolder).
 Text InProgressJournalPath();
+
+// Where earlier versions kept it: "QuillonSetup.journal" directly in that folder, where any
+// user may put a file of that name. A journal there is never acted on.
+Text LegacyJournalPath();
+
+// What a run notes about journals it refused and records it undid or refused: a line for
+// the log (/LOG= and the log observer).
+using JournalNote = std::function<void(const Text&)>;
+
+// Makes the folder of `journal_path` with the administrators-only access list. An existing
+// folder that an ordinary user could write (or a link) is renamed aside first, and noted.
+bool EnsureJournalFolder(const Text& journal_path, const JournalNote& note, InstallCause* cause);
 
 // A name beside `path`, in its folder, that no file has: where a file goes aside.
 Text AsideName(const Text& path);
 
-// Undoes the records in reverse order: created files and folders removed (a folder only when
-// empty), aside files moved back, a created key deleted, old values put back. Carries on past
-// a failure; returns the first one, nothing when every change was undone.
-std::optional<InstallCause> UndoRecords(const std::vector<JournalRecord>& records);
+// Undoes the records in reverse order, skipping those an Undone record marks: created files
+// removed when they are still what the record describes (a file of another size or CRC is
+// left, unless nothing stood there before this install), created folders removed when
+// empty (one that holds other files is left, and that is no failure), aside files moved
+// back, a created key deleted, old values put back. No link is followed: a link met in the
+// tree is left. `done(index)` is told each record undone, before the next is tried.
+// Carries on past a failure; returns the first one, nothing when every change was undone.
+std::optional<InstallCause> UndoRecords(const std::vector<JournalRecord>& records,
+                                        const std::function<void(std::size_t)>& done = {},
+                                        const JournalNote& note = {});
+
+// True when a folder on the way to `path`, from the outermost recorded folder that holds it
+// down, is a link: following it would lead out of the tree the install made.
+bool ThroughLink(const std::vector<JournalRecord>& records, const Text& path);
+
+// True when the file open at `file` (for reading, at its start) has `size` bytes and the
+// CRC-32 `crc`: the file a record describes.
+bool FileMatches(HANDLE file, std::uint64_t size, std::uint32_t crc);
 
 // Deletes the aside copies of a successful install (at the next restart, when a copy is in use).
 void DeleteAsideCopies(const std::vector<JournalRecord>& records);
@@ -122,23 +167,27 @@ class InstallJournal {
   InstallJournal(const InstallJournal&) = delete;
   InstallJournal& operator=(const InstallJournal&) = delete;
 
-  // Starts a journal at `path` (replacing a file there) and holds it open.
-  bool Open(const Text& path, InstallCause* cause);
+  // Starts a new journal at `path` for an install into `folder` (its first record) and holds
+  // it open. The folder of `path` is made (or checked) with EnsureJournalFolder; a file at
+  // `path` is not replaced: the recovery has taken it away.
+  bool Open(const Text& path, const Text& folder, const JournalNote& note, InstallCause* cause);
   // Records a change before it is made: written and flushed, or false with the cause. Safe
   // to call from several threads at once.
   bool Append(const JournalRecord& record, InstallCause* cause);
   std::vector<JournalRecord> Records() const;
 
-  // Undoes every recorded change in reverse order and removes the journal. The first
-  // change that could not be undone, or nothing.
-  std::optional<InstallCause> RollBack();
+  // Undoes every recorded change in reverse order, each one marked undone in the journal as
+  // it is, and removes the journal. The first change that could not be undone, or nothing.
+  std::optional<InstallCause> RollBack(const JournalNote& note = {});
 
   // Writes the finished journal to `final_path` (recorded first, as a file this install
   // writes, so that a failure here is undone too): the records of `earlier` (an earlier
   // install in the same folder) merged with this install's. An earlier journal at
   // `final_path` goes aside, so that a rollback puts it back. False with the cause; the
   // caller then rolls back.
-  bool WriteFinished(const Text& final_path, const std::vector<JournalRecord>& earlier, InstallCause* cause);
+  // `written` receives the finished journal's bytes.
+  bool WriteFinished(const Text& final_path, const std::vector<JournalRecord>& earlier, std::string* written,
+                     InstallCause* cause);
   // Marks the install committed, deletes the aside copies and removes the journal.
   void Commit();
 
@@ -153,11 +202,18 @@ class InstallJournal {
 
 enum class Recovery {
   Nothing,      // no journal was left behind
+  Refused,      // a journal that could not be trusted or read was set aside, nothing done
   RolledBack,   // a killed install was undone
   Completed,    // a killed install had committed: its aside copies were deleted
-  Failed,       // the journal is in use by a running install, damaged, or not all was undone
+  Failed,       // the journal is in use by a running install, or not all was undone
 };
 
-// What a run does before it starts: finds a journal left by a killed install at `path`
-// and undoes it (or completes its commit). `cause` says what failed.
-Recovery RecoverInterruptedInstall(const Text& path, InstallCause* cause);
+// What a run of the installer or the uninstaller does before anything else: finds a journal
+// left by a killed install at `path` (InProgressJournalPath) and undoes it (or completes its
+// commit), or sets it aside when the folder or the journal is not writable by administrators
+// alone, or it does not parse. Only records that TrustedRecord accepts for the journal's
+// target folder are acted on (`marker`: the marker INI; the key is the product's); each one
+// undone or refused is noted. A journal at LegacyJournalPath is noted and left alone.
+// `cause` says what failed.
+Recovery RecoverInterruptedInstall(const Text& path, const Text& marker, const JournalNote& note,
+                                   InstallCause* cause);

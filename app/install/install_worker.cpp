@@ -1,5 +1,7 @@
 #include "app/install/install_worker.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "app/system/file_layer.h"
 #include "app/system/paths.h"
 #include "app/system/scoped_win32.h"
+#include "app/system/security.h"
+#include "app/system/shell_calls.h"
 #include "zlib.h"
 
 namespace {
@@ -36,6 +40,7 @@ class SerialObserver : public InstallObserver {
   ~SerialObserver() override { DeleteCriticalSection(&lock_); }
   void OnStart(const Text& folder) override { Lock l(lock_); inner_.OnStart(folder); }
   void OnRecovered(Recovery what) override { Lock l(lock_); inner_.OnRecovered(what); }
+  void OnJournalNote(const Text& line) override { Lock l(lock_); inner_.OnJournalNote(line); }
   void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
     Lock l(lock_);
     inner_.OnEarlierJournal(what, kept, dropped);
@@ -54,6 +59,7 @@ class SerialObserver : public InstallObserver {
     Lock l(lock_);
     inner_.OnRegistryValue(name, value);
   }
+  void OnEntryTakenOver(const Text& previous) override { Lock l(lock_); inner_.OnEntryTakenOver(previous); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {
     Lock l(lock_);
     inner_.OnProgress(done, total);
@@ -69,6 +75,20 @@ class SerialObserver : public InstallObserver {
   CRITICAL_SECTION lock_;
 };
 
+// Where the archive is written while the install runs: in the product's folder, which only
+// administrators may write, under a name of this run (its process id, and a number when a
+// file has that name) that no file of the product has. It is created only as a new file: a
+// file of the user's, such as a quill.zip of their own in the install folder, is never
+// opened, replaced or deleted.
+Text TemporaryArchivePath(const Text& folder) {
+  Text stem = JoinPath(JoinPath(folder, kProductFolderName), "~QuillonSetup-" + std::to_string(GetCurrentProcessId()));
+  for (int number = 1;; ++number) {
+    Text path = stem + (number > 1 ? "-" + std::to_string(number) : std::string()) + ".zip.partial";
+    std::wstring wide = WidePath(path);
+    if (wide.empty() || FileLayer().get_attributes(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+  }
+}
+
 struct Failure {
   InstallCause cause;
   bool cancelled = false;
@@ -83,6 +103,7 @@ class InstallRun {
     marker_ = request.marker_path.empty() ? JoinPath(SystemFolder(), kMarkerFileName) : request.marker_path;
     journal_path_ = request.journal_path.empty() ? InProgressJournalPath() : request.journal_path;
     archive_ = request.archive.data ? request.archive : PayloadArchive();
+    archive_path_ = TemporaryArchivePath(folder_);
   }
 
   InstallOutcome Run();
@@ -93,24 +114,34 @@ class InstallRun {
   std::uint64_t InstalledBytes() const;
   bool CheckSpace(const std::vector<ArchiveEntryInfo>& entries);
   bool WriteMarker();
-  bool CreateTree(const Text& folder, InstallCause* cause);
+  bool CreateTree(const Text& folder, InstallCause* cause, SECURITY_ATTRIBUTES* security = nullptr);
+  bool CheckProductFolder();
+  bool CreateProductFolder(InstallCause* cause);
   bool PrepareFile(const Text& path, std::uint64_t size, std::uint32_t crc, InstallCause* cause);
   bool WriteArchive(FileHandle* file);
   bool Extract(HANDLE archive);
   bool WriteUninstaller();
   bool WriteRegistry();
+  bool WriteEntryValue(HKEY key, const EntryValue& value, bool existed);
+  bool WriteJournalDigest(const std::string& journal);
   bool Stopped();
   void AddProgress(std::uint64_t bytes);
   bool Fail(const InstallCause& cause) {
     if (!failure_) failure_ = Failure{cause, false};
     return false;
   }
-  Text ArchivePath() const { return JoinPath(folder_, kArchiveName); }
+  Text ArchivePath() const { return archive_path_; }
+  Text ProductFolder() const { return JoinPath(folder_, kProductFolderName); }
+  JournalNote Noter() {
+    return [this](const Text& line) { observer_.OnJournalNote(line); };
+  }
 
   const InstallRequest& request_;
   InstallObserver& observer_;
   InstallControl& control_;
-  Text folder_, marker_, journal_path_;
+  Text folder_, marker_, journal_path_, archive_path_;
+  bool recovery_changed_ = false;  // a killed install was undone before this one began
+  bool reprotect_product_ = false;  // an earlier install's folder that users could write
   ByteView archive_;
   InstallJournal journal_;
   std::vector<JournalRecord> earlier_;  // what an earlier install in the folder installed
@@ -132,12 +163,88 @@ void InstallRun::AddProgress(std::uint64_t bytes) {
 
 bool InstallRun::Prepare() {
   InstallCause cause;
-  Recovery recovered = RecoverInterruptedInstall(journal_path_, &cause);
+  Recovery recovered = RecoverInterruptedInstall(journal_path_, marker_, Noter(), &cause);
+  recovery_changed_ = recovered == Recovery::RolledBack || recovered == Recovery::Completed;
   if (recovered == Recovery::Failed) return Fail(cause);
   if (recovered != Recovery::Nothing) observer_.OnRecovered(recovered);
   if (folder_.empty() || WidePath(folder_).empty()) return Fail(InstallCause{"检查安装目录", folder_, ERROR_INVALID_NAME, Text()});
+  if (!CheckProductFolder()) return false;
   ReadEarlierInstall();
   return true;
+}
+
+namespace {
+
+// True when `folder` lies in the system's program folder (either of them on a 64-bit
+// system), whose own access list already keeps ordinary users out.
+bool UnderProgramFiles(const Text& folder) {
+  std::wstring wide = WidePath(folder);
+  for (int which : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+    wchar_t root[MAX_PATH] = {};
+    if (FAILED(FolderPathOnDemand(which, root))) continue;
+    std::wstring base = root;
+    while (!base.empty() && base.back() == L'\\') base.pop_back();
+    if (base.empty() || wide.size() <= base.size() || wide[base.size()] != L'\\') continue;
+    if (CompareStringOrdinal(wide.c_str(), static_cast<int>(base.size()), base.c_str(), static_cast<int>(base.size()),
+                             TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the entry, which only administrators may write, says an install of ours made
+// `product`: its InstallLocation or the digest of its journal names it.
+bool MadeByOurInstall(const Text& product) {
+  std::optional<Text> location = EntryText("InstallLocation");
+  std::wstring wide = WidePath(product), named = location ? WidePath(*location) : std::wstring();
+  bool same = !named.empty() && CompareStringOrdinal(wide.c_str(), static_cast<int>(wide.size()), named.c_str(),
+                                                     static_cast<int>(named.size()), TRUE) == CSTR_EQUAL;
+  return same || EntryText(JournalDigestName(product)).has_value();
+}
+
+}  // namespace
+
+// The product's folder must be one that no ordinary user can write, or they could edit
+// uninst.dat, replace Uninst.exe or plant a library beside quill.exe, all of which an
+// administrator later runs. An existing one that users can write is refused unless an
+// earlier install of ours made it (an earlier version left it with its parent's rights:
+// it is protected now, when the install creates its tree); checked before anything is written.
+bool InstallRun::CheckProductFolder() {
+  Text product = ProductFolder();
+  std::wstring wide = WidePath(product);
+  DWORD attributes = FileLayer().get_attributes(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  Text refusal;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    refusal = "“" + product + "”不是普通文件夹（可能是文件或链接），为安全起见不能安装到这里。请选择其他目录。";
+  } else if (!PathOnlyAdministratorsWrite(wide)) {
+    if (MadeByOurInstall(product)) {
+      reprotect_product_ = true;
+      return true;
+    }
+    refusal = "文件夹“" + product + "”已存在，不是本产品的安装所建，且普通用户可以修改其中的文件。为安全起见不能安装到这里。请选择其他目录。";
+  } else {
+    return true;
+  }
+  return Fail(InstallCause{"检查安装目录", product, ERROR_ACCESS_DENIED, refusal});
+}
+
+// Creates the product's folder with the program folder's access list (see
+// kProgramFolderAccess), inheritance from its parent cut, unless it lies in the program
+// folder already; an earlier install's folder that ordinary users could write gets that list.
+bool InstallRun::CreateProductFolder(InstallCause* cause) {
+  Text product = ProductFolder();
+  SecurityDescriptor program_folder(kProgramFolderAccess);
+  bool inherit = UnderProgramFiles(product);
+  if (reprotect_product_) {
+    if (ProtectFolder(WidePath(product), kProgramFolderAccess)) return true;
+    *cause = CauseOfLastError("保护安装目录", product);
+    return false;
+  }
+  // Recorded as the archive's folder entry names it, with its backslash, so that a reinstall
+  // finds it the same in an earlier journal.
+  return CreateTree(product + "\\", cause, inherit ? nullptr : program_folder.attributes());
 }
 
 // A reinstall updates an earlier install in place: what that install recorded and this one
@@ -172,10 +279,21 @@ std::uint64_t InstallRun::InstalledBytes() const {
   return bytes;
 }
 
+namespace {
+
+// The size of Uninst.exe, which the install writes besides the archive's files: this
+// program's own file without its payload, as large as the program less that section.
+std::uint64_t UninstallerSize() {
+  std::optional<std::string> image = UninstallerImage();
+  return image ? image->size() : 0;
+}
+
+}  // namespace
+
 bool InstallRun::CheckSpace(const std::vector<ArchiveEntryInfo>& entries) {
   // A replaced file stays aside until the install has succeeded, so every entry needs its
   // full size, beside the archive, at the peak.
-  std::vector<std::uint64_t> sizes = {archive_.size, kJournalAllowance};
+  std::vector<std::uint64_t> sizes = {archive_.size, kJournalAllowance, UninstallerSize()};
   std::uint64_t data = archive_.size;
   for (const ArchiveEntryInfo& entry : entries) {
     if (entry.folder) continue;
@@ -183,7 +301,7 @@ bool InstallRun::CheckSpace(const std::vector<ArchiveEntryInfo>& entries) {
     data += entry.size;
   }
   total_ = data > 0 ? data : 1;
-  std::uint64_t needed = SpaceFor(sizes);
+  std::uint64_t needed = SpaceFor(sizes, ClusterBytesFor(folder_));
   InstallCause cause;
   std::optional<std::uint64_t> free = FreeBytesFor(folder_, &cause);
   if (!free) return Fail(cause);
@@ -209,8 +327,9 @@ bool InstallRun::WriteMarker() {
   return true;
 }
 
-// Creates `folder` and its missing parents, each recorded before it is made.
-bool InstallRun::CreateTree(const Text& folder, InstallCause* cause) {
+// Creates `folder` and its missing parents, each recorded before it is made; `folder` itself
+// with `security` when given.
+bool InstallRun::CreateTree(const Text& folder, InstallCause* cause, SECURITY_ATTRIBUTES* security) {
   if (FolderExists(folder)) return true;
   std::vector<Text> missing;
   for (Text at = folder; !at.empty() && !FolderExists(at);) {
@@ -229,7 +348,8 @@ bool InstallRun::CreateTree(const Text& folder, InstallCause* cause) {
     if (FolderExists(*path)) continue;
     if (!journal_.Append(JournalRecord::Of(JournalKind::Folder, *path), cause)) return false;
     std::wstring wide = WidePath(*path);
-    if (wide.empty() || !FileLayer().create_directory(wide.c_str(), nullptr)) {
+    SECURITY_ATTRIBUTES* attributes = path == missing.rbegin() + (missing.size() - 1) ? security : nullptr;
+    if (wide.empty() || !FileLayer().create_directory(wide.c_str(), attributes)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(*path)) continue;
       *cause = CauseOfLastError("创建文件夹", *path);
       return false;
@@ -273,15 +393,17 @@ bool InstallRun::WriteArchive(FileHandle* file) {
   Text path = ArchivePath();
   InstallCause cause;
   std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, archive_.data, static_cast<uInt>(archive_.size)));
-  if (!PrepareFile(path, archive_.size, crc, &cause)) return Fail(cause);
+  JournalRecord record = JournalRecord::Of(JournalKind::File, path);
+  record.size = archive_.size;
+  record.crc = crc;
+  if (!journal_.Append(record, &cause)) return Fail(cause);
   std::wstring wide = WidePath(path);
-  // The handle stays open, sharing only reads, until extraction ends: nothing can change,
-  // rename or swap the file between the write and the last read.
-  *file = FileHandle(CreateReplacingFile(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ));
+  // A new file only, never one that stands there. The handle stays open, sharing only
+  // reads, until extraction ends: nothing can change, rename or swap the file between the
+  // write and the last read.
+  *file = FileHandle(FileLayer().create_file(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
   if (!file->valid()) return Fail(CauseOfLastError("写入安装包", path));
-  FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
-  basic.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
-  SetFileInformationByHandle(file->get(), FileBasicInfo, &basic, sizeof(basic));
   bool written = WriteAll(file->get(), archive_.data, archive_.size, [&](DWORD piece) {
     AddProgress(piece);
     return !Stopped();
@@ -344,34 +466,67 @@ bool InstallRun::WriteRegistry() {
                                   nullptr, key.receive(), nullptr);
     if (status != ERROR_SUCCESS) return Fail(InstallCause{"写入注册表", key_text, static_cast<DWORD>(status), Text()});
   }
+  // One entry, one install: an entry that named an install in another folder is taken over.
+  std::optional<Text> previous = existed ? EntryText("InstallLocation") : std::nullopt;
+  std::wstring product = WidePath(ProductFolder()), named = previous ? WidePath(*previous) : std::wstring();
+  if (!named.empty() && CompareStringOrdinal(product.c_str(), static_cast<int>(product.size()), named.c_str(),
+                                             static_cast<int>(named.size()), TRUE) != CSTR_EQUAL) {
+    observer_.OnEntryTakenOver(*previous);
+  }
   for (const EntryValue& value : values) {
-    std::wstring name = WidePath(value.name);
-    if (existed) {
-      // The value as it stood (or that it was absent), so that an undo puts it back: every
-      // value, the ones an earlier version of the entry lacked too.
-      JournalRecord old = JournalRecord::Of(JournalKind::Value, kUninstallKey, value.name);
-      DWORD size = 0;
-      if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &old.type, nullptr, &size) == ERROR_SUCCESS) {
-        old.data.resize(size);
-        old.existed = RegQueryValueExW(key.get(), name.c_str(), nullptr, &old.type,
-                                       reinterpret_cast<BYTE*>(old.data.data()), &size) == ERROR_SUCCESS;
-        old.data.resize(size);
-      }
-      if (!old.existed) old.data.clear();
-      if (!journal_.Append(old, &cause)) return Fail(cause);
-    }
-    std::optional<std::string> bytes = value.Bytes();
-    LONG status = ERROR_NO_UNICODE_TRANSLATION;
-    if (bytes) {
-      status = RegistryLayer().set_value(key.get(), name.c_str(), 0, value.type,
-                                         reinterpret_cast<const BYTE*>(bytes->data()), static_cast<DWORD>(bytes->size()));
-    }
-    if (status != ERROR_SUCCESS) {
-      return Fail(InstallCause{"写入注册表", key_text + "\\" + value.name, static_cast<DWORD>(status), Text()});
-    }
-    observer_.OnRegistryValue(value.name, value.Shown());
+    if (!WriteEntryValue(key.get(), value, existed)) return false;
   }
   return true;
+}
+
+// Writes one value of the entry; where the key existed before, the value as it stood (or
+// that it was absent) is recorded first, so that an undo puts it back.
+bool InstallRun::WriteEntryValue(HKEY key, const EntryValue& value, bool existed) {
+  Text key_text = "HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey);
+  InstallCause cause;
+  std::wstring name = WidePath(value.name);
+  if (existed) {
+    // The value as it stood (or that it was absent), so that an undo puts it back: every
+    // value, the ones an earlier version of the entry lacked too.
+    JournalRecord old = JournalRecord::Of(JournalKind::Value, kUninstallKey, value.name);
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &old.type, nullptr, &size) == ERROR_SUCCESS) {
+      old.data.resize(size);
+      old.existed = RegQueryValueExW(key, name.c_str(), nullptr, &old.type,
+                                     reinterpret_cast<BYTE*>(old.data.data()), &size) == ERROR_SUCCESS;
+      old.data.resize(size);
+    }
+    if (!old.existed) old.data.clear();
+    if (!journal_.Append(old, &cause)) return Fail(cause);
+  }
+  std::optional<std::string> bytes = value.Bytes();
+  LONG status = ERROR_NO_UNICODE_TRANSLATION;
+  if (bytes) {
+    status = RegistryLayer().set_value(key, name.c_str(), 0, value.type,
+                                       reinterpret_cast<const BYTE*>(bytes->data()), static_cast<DWORD>(bytes->size()));
+  }
+  if (status != ERROR_SUCCESS) {
+    return Fail(InstallCause{"写入注册表", key_text + "\\" + value.name, static_cast<DWORD>(status), Text()});
+  }
+  observer_.OnRegistryValue(value.name, value.Shown());
+  return true;
+}
+
+// The SHA-256 of the finished journal goes into the entry, where only administrators may
+// write: the uninstaller acts on uninst.dat only when it still has this digest.
+bool InstallRun::WriteJournalDigest(const std::string& journal) {
+  std::optional<std::string> digest = Sha256Hex(journal);
+  Text key_text = "HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey);
+  if (!digest) return Fail(InstallCause{"写入注册表", key_text, ERROR_INVALID_FUNCTION, "系统无法计算 SHA-256。"});
+  RegistryKey key;
+  LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, WidePath(kUninstallKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                              key.receive());
+  if (status != ERROR_SUCCESS) return Fail(InstallCause{"写入注册表", key_text, static_cast<DWORD>(status), Text()});
+  Text name = JournalDigestName(ProductFolder());
+  EntryValue value;
+  value.name = name.c_str();  // lives through the call
+  value.text = *digest;
+  return WriteEntryValue(key.get(), value, true);
 }
 
 InstallOutcome InstallRun::Run() {
@@ -385,13 +540,15 @@ InstallOutcome InstallRun::Run() {
   // Nothing is written before this point: a refusal leaves the machine untouched.
   if (failure_ || !CheckSpace(*entries)) {
     outcome.cause = failure_->cause;
+    outcome.changed = recovery_changed_;
     observer_.OnFinished(outcome);
     return outcome;
   }
   InstallCause cause;
-  bool done = !Stopped() && journal_.Open(journal_path_, &cause);
+  bool done = !Stopped() && journal_.Open(journal_path_, folder_, Noter(), &cause);
   if (!done && !failure_) Fail(cause);
-  done = done && WriteMarker() && !Stopped() && CreateTree(folder_, &cause);
+  // The product's folder first: the archive is written inside it.
+  done = done && WriteMarker() && !Stopped() && CreateProductFolder(&cause);
   if (!done && !failure_) Fail(cause);
   if (done) {
     FileHandle archive;
@@ -402,10 +559,12 @@ InstallOutcome InstallRun::Run() {
     std::wstring archive = WidePath(ArchivePath());
     SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(archive.c_str());
-    bool go = request_.hold_before_commit ? control_.WaitForCommit() : control_.Checkpoint();
+    bool go = control_.BeginCommit(request_.hold_before_commit);
     if (!go) failure_ = Failure{InstallCause{"安装已取消", folder_, ERROR_CANCELLED, Text()}, true};
-    done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &cause);
+    std::string journal;
+    done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &journal, &cause);
     if (go && !done) Fail(cause);
+    done = done && WriteJournalDigest(journal);
   }
   if (done) {
     journal_.Commit();
@@ -414,8 +573,8 @@ InstallOutcome InstallRun::Run() {
   } else {
     outcome.result = failure_->cancelled ? InstallResult::Cancelled : InstallResult::Failed;
     outcome.cause = failure_->cause;
-    outcome.changed = !journal_.Records().empty();
-    outcome.undo_failure = journal_.RollBack();
+    outcome.changed = recovery_changed_ || journal_.Records().size() > 1;  // more than the target
+    outcome.undo_failure = journal_.RollBack(Noter());
     observer_.OnRolledBack(outcome.undo_failure);
   }
   observer_.OnFinished(outcome);
@@ -434,10 +593,12 @@ Text DescribeOutcome(const InstallOutcome& outcome) {
 
 InstallControl::InstallControl() = default;
 
-void InstallControl::Pause() {
+bool InstallControl::Pause() {
   AcquireSRWLockExclusive(&lock_);
-  paused_ = true;
+  bool paused = !committing_;
+  paused_ = paused_ || paused;
   ReleaseSRWLockExclusive(&lock_);
+  return paused;
 }
 
 void InstallControl::Resume() {
@@ -447,11 +608,13 @@ void InstallControl::Resume() {
   WakeAllConditionVariable(&changed_);
 }
 
-void InstallControl::Cancel() {
+bool InstallControl::Cancel() {
   AcquireSRWLockExclusive(&lock_);
-  cancelled_ = true;
+  bool cancelled = !committing_;
+  cancelled_ = cancelled_ || cancelled;
   ReleaseSRWLockExclusive(&lock_);
   WakeAllConditionVariable(&changed_);
+  return cancelled;
 }
 
 void InstallControl::AllowCommit() {
@@ -469,10 +632,13 @@ bool InstallControl::Checkpoint() {
   return go;
 }
 
-bool InstallControl::WaitForCommit() {
+bool InstallControl::BeginCommit(bool wait_for_allowance) {
   AcquireSRWLockExclusive(&lock_);
-  while ((paused_ || !commit_allowed_) && !cancelled_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  while ((paused_ || (wait_for_allowance && !commit_allowed_)) && !cancelled_) {
+    SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  }
   bool go = !cancelled_;
+  committing_ = go;
   ReleaseSRWLockExclusive(&lock_);
   return go;
 }
@@ -489,6 +655,7 @@ class InstallWorker::PostingObserver : public InstallObserver {
   PostingObserver(HWND window, InstallObserver* watcher) : window_(window), watcher_(watcher ? *watcher : idle_) {}
   void OnStart(const Text& folder) override { watcher_.OnStart(folder); }
   void OnRecovered(Recovery what) override { watcher_.OnRecovered(what); }
+  void OnJournalNote(const Text& line) override { watcher_.OnJournalNote(line); }
   void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
     watcher_.OnEarlierJournal(what, kept, dropped);
   }
@@ -497,6 +664,7 @@ class InstallWorker::PostingObserver : public InstallObserver {
   void OnArchiveWritten(const Text& path, std::uint64_t size) override { watcher_.OnArchiveWritten(path, size); }
   void OnEntryExtracted(const Text& path, std::uint64_t size) override { watcher_.OnEntryExtracted(path, size); }
   void OnRegistryValue(const Text& name, const Text& value) override { watcher_.OnRegistryValue(name, value); }
+  void OnEntryTakenOver(const Text& previous) override { watcher_.OnEntryTakenOver(previous); }
   void OnRolledBack(const std::optional<InstallCause>& failure) override { watcher_.OnRolledBack(failure); }
   void OnFinished(const InstallOutcome& outcome) override { watcher_.OnFinished(outcome); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {

@@ -34,7 +34,8 @@ struct InstallOutcome {
   InstallResult result = InstallResult::Failed;
   std::optional<InstallCause> cause;         // why it failed
   std::optional<InstallCause> undo_failure;  // a change that could not be undone
-  bool changed = false;                      // a change was made (and then undone)
+  bool changed = false;                      // a change was made (and then undone), or a
+                                             // killed install's changes were undone first
 };
 
 // The text of the failure box: the cause, and that the changes were undone (or what was not).
@@ -47,6 +48,9 @@ class InstallObserver {
   virtual ~InstallObserver() = default;
   virtual void OnStart(const Text& /*folder*/) {}
   virtual void OnRecovered(Recovery /*what*/) {}
+  // A journal refused and set aside, or a record of a killed install's journal undone or
+  // refused (see RecoverInterruptedInstall); a line for the log.
+  virtual void OnJournalNote(const Text& /*line*/) {}
   // The journal of an earlier install in the folder: `kept` of its records carried into this
   // install's journal, `dropped` of them refused (they name places outside this install).
   virtual void OnEarlierJournal(EarlierJournal /*what*/, std::size_t /*kept*/, std::size_t /*dropped*/) {}
@@ -55,6 +59,8 @@ class InstallObserver {
   virtual void OnArchiveWritten(const Text& /*path*/, std::uint64_t /*size*/) {}
   virtual void OnEntryExtracted(const Text& /*path*/, std::uint64_t /*size*/) {}
   virtual void OnRegistryValue(const Text& /*name*/, const Text& /*value*/) {}
+  // The entry named the install in `previous` (its product folder); this install takes it over.
+  virtual void OnEntryTakenOver(const Text& /*previous*/) {}
   // `done` of `total` bytes written (the archive, then every entry inflated).
   virtual void OnProgress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
   virtual void OnRolledBack(const std::optional<InstallCause>& /*undo_failure*/) {}
@@ -69,15 +75,19 @@ class InstallControl {
   InstallControl(const InstallControl&) = delete;
   InstallControl& operator=(const InstallControl&) = delete;
 
-  void Pause();
+  // The commit and a cancel are ordered by this object's one lock: once the commit has begun
+  // nothing can pause or cancel the install any more (both return false), and once a cancel
+  // is made the commit never begins.
+  bool Pause();
   void Resume();
-  void Cancel();       // stops at the next look, then everything is undone
+  bool Cancel();       // stops at the next look, then everything is undone
   void AllowCommit();  // see InstallRequest::hold_before_commit
 
   // The install's side: waits while paused; false once cancelled.
   bool Checkpoint();
-  // Waits until the commit is allowed and nothing is paused; false once cancelled.
-  bool WaitForCommit();
+  // Waits while paused (and, with `wait_for_allowance`, until the commit is allowed), then
+  // begins the commit; false once cancelled.
+  bool BeginCommit(bool wait_for_allowance);
 
  private:
   SRWLOCK lock_ = SRWLOCK_INIT;
@@ -85,6 +95,7 @@ class InstallControl {
   bool paused_ = false;
   bool cancelled_ = false;
   bool commit_allowed_ = false;
+  bool committing_ = false;
 };
 
 // Runs the whole install on this thread. Before the first change it rolls back a journal

@@ -122,3 +122,95 @@ std::vector<EntryValue> UninstallEntryValues(const Text& folder, std::uint64_t i
       number("NoRepair", 1),
   };
 }
+
+Text JournalDigestName(const Text& product_folder) { return "JournalSha256 " + product_folder; }
+
+std::optional<Text> EntryText(const Text& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WidePath(kUninstallKey).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring value_name = WidePath(name);
+  std::wstring data(2048, L'\0');
+  DWORD type = 0, size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  LONG status = RegQueryValueExW(key, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+  data.resize(size / sizeof(wchar_t));
+  while (!data.empty() && data.back() == L'\0') data.pop_back();
+  return GbkFromWide(data);
+}
+
+bool EntryNamesUninstaller(const Text& uninstaller) {
+  std::optional<Text> command = EntryText("UninstallString");
+  if (!command) return false;
+  std::wstring named = WidePath(*command), wanted = WidePath(CommandFor(uninstaller));
+  return !named.empty() && CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), wanted.c_str(),
+                                                static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool RemoveEntryOf(const Text& product_folder, bool owns_entry) {
+  std::wstring key_name = WidePath(kUninstallKey);
+  if (owns_entry) {
+    LONG status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key_name.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+  HKEY key = nullptr;
+  LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_name.c_str(), 0, KEY_SET_VALUE, &key);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  if (status != ERROR_SUCCESS) return false;
+  status = RegDeleteValueW(key, WidePath(JournalDigestName(product_folder)).c_str());
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+std::vector<std::pair<Text, Text>> DigestsInEntry() {
+  std::vector<std::pair<Text, Text>> found;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WidePath(kUninstallKey).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return found;
+  }
+  const Text prefix = JournalDigestName(Text());
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[1024];
+    DWORD length = 1024;
+    if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::optional<Text> text = GbkFromWide(std::wstring(name, length));
+    if (!text || text->compare(0, prefix.size(), prefix) != 0) continue;
+    if (std::optional<Text> digest = EntryText(*text)) found.emplace_back(text->substr(prefix.size()), *digest);
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+bool PointEntryAt(const Text& folder, std::uint64_t installed_bytes) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WidePath(kUninstallKey).c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool written = true;
+  for (const EntryValue& value : UninstallEntryValues(folder, installed_bytes)) {
+    std::optional<std::string> bytes = value.Bytes();
+    written = written && bytes &&
+              RegSetValueExW(key, WidePath(value.name).c_str(), 0, value.type,
+                             reinterpret_cast<const BYTE*>(bytes->data()), static_cast<DWORD>(bytes->size())) ==
+                  ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return written;
+}
+
+std::optional<Text> ExistingInstallFolder() {
+  std::optional<Text> product = EntryText("InstallLocation");
+  const Text tail = Text("\\") + kProductFolderName;
+  if (!product || product->size() <= tail.size() || !FileExists(JoinPath(*product, "uninst.dat"))) return std::nullopt;
+  std::wstring wide = WidePath(*product), wide_tail = WidePath(tail);
+  std::wstring end = wide.substr(wide.size() - wide_tail.size());
+  if (CompareStringOrdinal(end.c_str(), static_cast<int>(end.size()), wide_tail.c_str(),
+                           static_cast<int>(wide_tail.size()), TRUE) != CSTR_EQUAL) {
+    return std::nullopt;
+  }
+  Text folder = product->substr(0, product->size() - tail.size());  // the tail is ASCII
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';      // a drive's root
+  return folder;
+}

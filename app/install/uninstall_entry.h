@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/text.h"
@@ -55,3 +56,36 @@ DWORD KibibytesOf(std::uint64_t bytes);
 // "DisplayName", "DisplayVersion", "UninstallString", "Publisher"), then "InstallLocation",
 // "QuietUninstallString", "EstimatedSize", "NoModify" and "NoRepair".
 std::vector<EntryValue> UninstallEntryValues(const Text& folder, std::uint64_t installed_bytes);
+
+// The name of the entry's value that holds the SHA-256 of the finished journal of the install
+// whose product folder is `product_folder` ("JournalSha256 " and the folder): one value per
+// install folder, so that an install whose entry another one took over can still check its
+// own journal. The entry is in HKEY_LOCAL_MACHINE, where only administrators may write.
+Text JournalDigestName(const Text& product_folder);
+
+// The uninstall entry's text value `name`, as GBK; nothing when the key or value is missing.
+std::optional<Text> EntryText(const Text& name);
+
+// True when the entry's UninstallString names `uninstaller` (quoted, as the install writes
+// it, compared as the file system compares names): the entry is that install's.
+bool EntryNamesUninstaller(const Text& uninstaller);
+
+// Takes an uninstalled install off the entry: the value of its journal's digest, and, when
+// the entry is still this install's (`owns_entry`), the whole key, also where the install
+// found the key there and recorded none of its own: an entry must never be left naming a
+// deleted Uninst.exe. False when a removal failed.
+bool RemoveEntryOf(const Text& product_folder, bool owns_entry);
+
+// The product folders whose journal digests the entry holds (see JournalDigestName), with
+// each digest: every install of the product that the entry knows of.
+std::vector<std::pair<Text, Text>> DigestsInEntry();
+
+// The install folder of the install the entry names, when that install is still there (its
+// InstallLocation, "…\\quillsuite", holds a uninst.dat): where a reinstall goes by default,
+// so that it updates that install in place.
+std::optional<Text> ExistingInstallFolder();
+
+// Points the entry at the install in `folder` (its install folder) whose files hold
+// `installed_bytes`: every value of UninstallEntryValues written again. False when one
+// could not be written.
+bool PointEntryAt(const Text& folder, std::uint64_t installed_bytes);

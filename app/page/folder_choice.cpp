@@ -13,6 +13,7 @@
 namespace {
 
 constexpr char kNotGbkRefusal[] = "目录名含有无法使用的字符";
+constexpr char kTrailingDotRefusal[] = "目录名的某一级以点或空格结尾，Windows 会把它们去掉，请换一个目录名";
 constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
 constexpr std::uint32_t kCentralHeader = 0x02014b50;
 constexpr std::size_t kLongWidePath = 32768;
@@ -78,7 +79,11 @@ std::size_t PayloadTreeReach() { return InstalledTreeReach(PayloadArchive()); }
 FolderChoice CheckChosenFolder(const std::wstring& path, std::size_t reach) {
   // A character outside GBK would reach the page as "?" (or, with best fit, as another
   // letter naming another folder): refuse it and keep the field as it is.
-  std::optional<Text> folder = GbkFromWide(path);
+  // As Windows resolves it; a step that ends in a dot or a blank (typed into the dialog's
+  // field) would install elsewhere than the field says, and is refused.
+  std::optional<std::wstring> normalised = NormalisedFolder(path);
+  if (!normalised) return {std::nullopt, kTrailingDotRefusal};
+  std::optional<Text> folder = GbkFromWide(*normalised);
   if (!folder) return {std::nullopt, kNotGbkRefusal};
   std::size_t separator = EndsWithBackslash(*folder) ? 0 : 1;
   std::size_t longest = CharCount(*folder) + separator + reach;

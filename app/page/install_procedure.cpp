@@ -94,8 +94,14 @@ void InstallProcedure::OnWorkerFinished(const InstallOutcome& outcome) {
     finished_ = outcome;  // handled once the question is answered
     return;
   }
-  if (outcome.result == InstallResult::Installed) FinishInstall();
-  if (outcome.result == InstallResult::Cancelled || cancelling_) EndProcess(1);
+  // "是" was answered while the worker was paused before its commit: it cannot have
+  // installed, and the product is never started after it.
+  if (outcome.result == InstallResult::Installed && !cancelling_) FinishInstall();
+  if (outcome.result == InstallResult::Cancelled || cancelling_) {
+    // A change that could not be undone is said before the installer ends.
+    if (outcome.undo_failure) page_.ShowMessage(DescribeOutcome(outcome), kFailureTitle, MessageIcon::Error);
+    EndProcess(1);
+  }
   FailInstall(outcome);
 }
 
@@ -103,13 +109,15 @@ bool InstallProcedure::OnCloseRequest() {
   if (failed_ && !installing_) EndProcess(1);
   if (!installing_) return true;
   if (asking_ || cancelling_ || !worker_) return false;
+  // Nothing more is done, and nothing committed, while it asks. Once the commit has begun
+  // the install can no longer be cancelled, and the question is not asked: it ends by itself.
+  if (!worker_->Control().Pause()) return false;
   asking_ = true;
-  worker_->Control().Pause();  // nothing more is done, and nothing committed, while it asks
   bool cancel = page_.AskYesNo("确定要取消安装吗？", kPromptTitle);
   asking_ = false;
   if (cancel) {
     cancelling_ = true;
-    worker_->Control().Cancel();
+    worker_->Control().Cancel();  // paused before the commit: it cannot have begun
   } else {
     worker_->Control().Resume();
     if (timed_ >= 100) worker_->Control().AllowCommit();

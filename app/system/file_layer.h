@@ -15,9 +15,26 @@ struct FileCalls {
   decltype(&MoveFileExW) move_file = &MoveFileExW;
   decltype(&CreateDirectoryW) create_directory = &CreateDirectoryW;
   decltype(&GetDiskFreeSpaceExW) disk_free_space = &GetDiskFreeSpaceExW;
+  decltype(&GetDiskFreeSpaceW) cluster_size = &GetDiskFreeSpaceW;
+  // What a path is, without following a link: Wine cannot make a junction, so a test shows
+  // one to the install through this call.
+  decltype(&GetFileAttributesW) get_attributes = &GetFileAttributesW;
 };
 
 FileCalls& FileLayer();
+
+// True when `path` is a link (a junction, a symbolic link or another reparse point), as the
+// layer's attributes and, for an object that opens, its own handle say.
+bool IsLink(const std::wstring& path);
+
+// Opens `path` itself, never what a link there points to (FILE_FLAG_OPEN_REPARSE_POINT), a
+// folder too; INVALID_HANDLE_VALUE on failure, and for a link.
+HANDLE OpenWithoutFollowing(const std::wstring& path, DWORD access, DWORD share);
+
+// Deletes the file or empty folder that `handle` (opened with DELETE) is: the object whose
+// identity the caller checked, not whatever its path names by now. Read-only and hidden
+// attributes are cleared first when the handle allows it.
+bool DeleteByHandle(HANDLE handle);
 
 // Opens `path` as a new, empty file (created or truncated). An existing file's attributes
 // are cleared first: Windows refuses CREATE_ALWAYS with normal attributes over a hidden or

@@ -134,3 +134,25 @@ bool CreateFolderTree(const Text& folder) {
   CreateOneFolder(folder);
   return FolderExists(folder);
 }
+
+std::optional<std::wstring> NormalisedFolder(const std::wstring& folder) {
+  std::size_t start = 0;
+  if (folder.size() >= 2 && folder[1] == L':') start = 2;  // "X:" is no step
+  for (std::size_t at = start; at <= folder.size(); ++at) {
+    bool step_end = at == folder.size() || folder[at] == L'\\' || folder[at] == L'/';
+    if (!step_end) continue;
+    if (at > start) {
+      std::wstring step = folder.substr(start, at - start);
+      bool dots_only = step.find_first_not_of(L'.') == std::wstring::npos;
+      if (!dots_only && (step.back() == L'.' || step.back() == L' ')) return std::nullopt;
+    }
+    start = at + 1;
+  }
+  DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  return full;
+}

@@ -35,6 +35,13 @@ std::size_t CharCount(const Text& text);
 // the end, otherwise the system drive's root.
 Text DefaultInstallFolder(const std::wstring& preferred_root = L"D:\\");
 
+// `folder` as Windows itself resolves it (GetFullPathNameW: "/" as "\\", "." and ".." steps
+// resolved), so that what the install records, the uninstaller's own path and the folder it
+// was given all name the same place. Nothing when a step below the root ends in a dot or a
+// blank: Windows drops those, so "D:\\Dot." would install into "D:\\Dot" while the
+// install recorded another name.
+std::optional<std::wstring> NormalisedFolder(const std::wstring& folder);
+
 // The wide form of a GBK path; empty when it does not convert (no file has that name).
 std::wstring WidePath(const Text& path);
 

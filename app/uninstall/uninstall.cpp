@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <map>
 
+#include "app/install/uninstall_entry.h"
 #include "app/system/file_handle.h"
+#include "app/system/file_layer.h"
 #include "app/system/paths.h"
+#include "app/system/security.h"
 #include "zlib.h"
 
 namespace {
@@ -48,23 +51,6 @@ std::size_t Depth(const Text& path) {
   return depth;
 }
 
-// True when the file at `path` has the recorded size and CRC-32.
-bool Unchanged(const std::wstring& path, const JournalRecord& record) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size = {};
-  if (!file.valid() || !GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != record.size) {
-    return false;
-  }
-  std::vector<unsigned char> buffer(64 * 1024);
-  uLong crc = crc32(0, nullptr, 0);
-  DWORD read = 0;
-  while (ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
-    crc = crc32(crc, buffer.data(), read);
-  }
-  return static_cast<std::uint32_t>(crc) == record.crc;
-}
-
 bool Listed(const std::vector<Text>& paths, const Text& path) {
   std::wstring wide = WidePath(path);
   return std::any_of(paths.begin(), paths.end(), [&](const Text& p) { return SameName(WidePath(p), wide); });
@@ -83,17 +69,21 @@ void RemoveFiles(const std::vector<JournalRecord>& records, const std::vector<Te
   for (const auto& [path, index] : last) {
     if (Listed(later, path)) continue;
     std::wstring wide = WidePath(path);
-    DWORD attributes = GetFileAttributesW(wide.c_str());
+    DWORD attributes = FileLayer().get_attributes(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;  // gone already
-    if (!Unchanged(wide, records[index])) {
+    // A link, or a path through one, is not what the install wrote: it is left, never
+    // followed. The file is deleted through the handle whose contents were checked, never
+    // by a second lookup of its name.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ThroughLink(records, path)) {
+      report.changed.push_back(path);  // no longer the file the install wrote: kept
+      continue;
+    }
+    FileHandle file(OpenWithoutFollowing(wide, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ));
+    if (file.valid() && !FileMatches(file.get(), records[index].size, records[index].crc)) {
       report.changed.push_back(path);  // the user's work now: kept
       continue;
     }
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(wide.c_str())) {
-      SetFileAttributesW(wide.c_str(), attributes);
-      report.remaining.push_back(path);
-    }
+    if (!file.valid() || !DeleteByHandle(file.get())) report.remaining.push_back(path);
   }
 }
 
@@ -117,7 +107,14 @@ void RemoveFolders(const std::vector<JournalRecord>& records, const std::vector<
   for (const Text& folder : ordered) {
     if (std::any_of(later.begin(), later.end(), [&](const Text& path) { return Holds(folder, path); })) continue;
     std::wstring wide = WidePath(folder);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(wide.c_str())) continue;
+    DWORD attributes = FileLayer().get_attributes(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      report.spared.push_back(folder);  // a link where the install made a folder: left, not followed
+      continue;
+    }
+    FileHandle handle(OpenWithoutFollowing(wide, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    if (handle.valid() && DeleteByHandle(handle.get())) continue;
     // A folder that still holds the user's files (or kept ones) stays with them.
     if (GetLastError() == ERROR_DIR_NOT_EMPTY) {
       report.spared.push_back(folder);
@@ -152,42 +149,44 @@ std::wstring ProcessImage(DWORD id) {
   return std::wstring(name, length);
 }
 
-bool SafeSteps(const Text& path) {
-  if (path.find('/') != Text::npos) return false;
-  Text name = FolderName(path) + "\\";
-  return name.find("\\.\\") == Text::npos && name.find("\\..\\") == Text::npos;
-}
-
-// True when `inner` is `outer` or lies below it, compared without regard to case.
-bool Within(const Text& inner, const Text& outer) {
-  std::wstring in = WidePath(FolderName(inner)), out = WidePath(FolderName(outer));
-  if (in.size() < out.size() || out.empty()) return false;
-  return SameName(in.substr(0, out.size()), out) && (in.size() == out.size() || in[out.size()] == L'\\');
-}
-
 }  // namespace
 
 bool JournalWithin(const std::vector<JournalRecord>& records, const Text& install_folder, const Text& marker,
                    const Text& key) {
   for (const JournalRecord& record : records) {
-    bool allowed = true;
-    switch (record.kind) {
-      case JournalKind::File:
-        allowed = Within(record.path, install_folder) && !Within(install_folder, record.path);
-        break;
-      case JournalKind::Folder:
-        allowed = Within(record.path, install_folder) || Within(install_folder, record.path);
-        break;
-      case JournalKind::Marker: allowed = SameName(WidePath(record.path), WidePath(marker)); break;
-      case JournalKind::Key: allowed = SameName(WidePath(record.path), WidePath(key)); break;
-      default: break;  // not acted on by the uninstaller
-    }
-    if (!allowed || !SafeSteps(record.path)) return false;
+    bool acted_on = record.kind == JournalKind::File || record.kind == JournalKind::Folder ||
+                    record.kind == JournalKind::Marker || record.kind == JournalKind::Key;
+    if (acted_on && !TrustedRecord(record, install_folder, marker, key)) return false;
   }
   return true;
 }
 
-JournalState LoadFinishedJournal(const Text& path, std::vector<JournalRecord>* records) {
+bool JournalMatchesDigest(const std::string& bytes, const Text& product_folder) {
+  std::optional<Text> stored = EntryText(JournalDigestName(product_folder));
+  std::optional<std::string> digest = Sha256Hex(bytes);
+  return stored && digest && !digest->empty() && *stored == *digest;
+}
+
+std::optional<std::pair<Text, std::uint64_t>> OtherLiveInstall(const Text& own_product) {
+  for (const auto& [product, digest] : DigestsInEntry()) {
+    if (SameName(WidePath(product), WidePath(own_product))) continue;
+    std::vector<JournalRecord> records;
+    std::string bytes;
+    if (!FileExists(JoinPath(product, "Uninst.exe")) ||
+        LoadFinishedJournal(JoinPath(product, "uninst.dat"), &records, &bytes) != JournalState::Ready ||
+        !JournalMatchesDigest(bytes, product)) {
+      continue;
+    }
+    std::uint64_t installed = 0;
+    for (const JournalRecord& record : records) {
+      if (record.kind == JournalKind::File) installed += record.size;
+    }
+    return std::make_pair(ParentOf(product), installed);
+  }
+  return std::nullopt;
+}
+
+JournalState LoadFinishedJournal(const Text& path, std::vector<JournalRecord>* records, std::string* whole) {
   std::wstring wide = WidePath(path);
   FileHandle file(wide.empty() ? INVALID_HANDLE_VALUE
                                : CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
@@ -211,6 +210,7 @@ JournalState LoadFinishedJournal(const Text& path, std::vector<JournalRecord>* r
   std::optional<std::vector<JournalRecord>> parsed = ParseJournal(bytes, &finished);
   if (!parsed || !finished) return JournalState::Damaged;
   *records = std::move(*parsed);
+  if (whole) *whole = std::move(bytes);
   return JournalState::Ready;
 }
 
@@ -237,11 +237,12 @@ std::vector<Text> RunningPrograms(const std::vector<JournalRecord>& records) {
   return running;
 }
 
-RemovalReport RemoveInstalled(const std::vector<JournalRecord>& records, const std::vector<Text>& later) {
+RemovalReport RemoveInstalled(const std::vector<JournalRecord>& records, const std::vector<Text>& later,
+                              bool owns_entry) {
   RemovalReport report;
   RemoveFiles(records, later, report);
   RemoveFolders(records, later, report);
-  if (report.Complete()) RemoveEntry(records, report);
+  if (report.Complete() && owns_entry) RemoveEntry(records, report);
   return report;
 }
 

@@ -9,6 +9,7 @@
 #include "app/deploy/single_instance.h"
 #include "app/image/integrity.h"
 #include "app/install/product_layout.h"
+#include "app/install/uninstall_entry.h"
 #include "app/system/file_handle.h"
 #include "app/system/ordered_lifetime.h"
 #include "app/system/paths.h"
@@ -249,7 +250,7 @@ class Uninstall {
   Boxes boxes_;
   SingleInstance single_instance_;
   std::wstring self_;
-  Text self_text_, journal_;
+  Text self_text_, product_, journal_;
   std::vector<JournalRecord> records_;
 };
 
@@ -265,15 +266,23 @@ bool Uninstall::Prepare() {
     return false;
   }
   self_text_ = *self;
-  journal_ = JoinPath(ParentOf(self_text_), kJournalName);
-  JournalState state = LoadFinishedJournal(journal_, &records_);
-  // Uninst.exe stands in "quillsuite" of the install folder.
-  Text install_folder = ParentOf(ParentOf(self_text_));
-  if (state == JournalState::Ready && !JournalWithin(records_, install_folder, MarkerPath(), kUninstallKey)) {
+  // Uninst.exe stands in the product's folder, "quillsuite" of the install folder.
+  product_ = ParentOf(self_text_);
+  journal_ = JoinPath(product_, kJournalName);
+  std::string bytes;
+  JournalState state = LoadFinishedJournal(journal_, &records_, &bytes);
+  // Only the journal whose SHA-256 the install kept in the entry, where only administrators
+  // may write, is acted on, and only within the product's folder.
+  if (state == JournalState::Ready && !JournalMatchesDigest(bytes, product_)) {
+    LogLine("refused: the journal does not match the SHA-256 kept in the uninstall entry: " + journal_);
     state = JournalState::Damaged;
-    records_.clear();
+  }
+  if (state == JournalState::Ready && !JournalWithin(records_, ParentOf(product_), MarkerPath(), kUninstallKey)) {
+    LogLine("refused: the journal names places outside the product's folder: " + journal_);
+    state = JournalState::Damaged;
   }
   if (state == JournalState::Ready) return true;
+  records_.clear();
   boxes_.Show(Text(state == JournalState::Missing ? "找不到卸载信息：" : "卸载信息已损坏：") + journal_ +
                   "\n无法卸载，未作任何更改。",
               kErrorIcon);
@@ -325,7 +334,20 @@ int Uninstall::Run() {
     LogLine("end: the product still runs, nothing removed");
     return boxes_.silent() ? kUninstallFailed : kUninstallCancelled;
   }
-  RemovalReport report = RemoveInstalled(records_, {self_text_, journal_});
+  // One entry, one install: an install into another folder may have taken the entry over;
+  // then the key and the marker are that install's and stay. When this install owns the
+  // entry and another one is still there, the entry goes to that one.
+  bool owns_entry = EntryNamesUninstaller(self_text_);
+  std::optional<std::pair<Text, std::uint64_t>> other = owns_entry ? OtherLiveInstall(product_) : std::nullopt;
+  if (!owns_entry) LogLine("the uninstall entry names another install: the entry and the marker stay");
+  RemovalReport report = RemoveInstalled(records_, {self_text_, journal_}, owns_entry && !other);
+  if (report.Complete() && other && PointEntryAt(other->first, other->second)) {
+    LogLine("the uninstall entry now names the install in " + other->first);
+  }
+  if (report.Complete()) RemoveEntryOf(product_, owns_entry && !other);
+  // The last install of the product takes the product's marker along, also where it found
+  // one there and so recorded none of its own.
+  if (report.Complete() && owns_entry && !other) DeleteFileW(WidePath(MarkerPath()).c_str());
   for (const Text& path : report.changed) LogLine("kept, changed after the install: " + path);
   for (const Text& path : report.remaining) LogLine("not removed: " + path);
   return Finish(report);

@@ -2,16 +2,21 @@
 //
 // With ANSI_CODE_PAGE it exits with 3 at once unless the system's ANSI code page is that one.
 // With INSTALL_DRIVER_WRITE_DELAY_MS=N in the environment every write of the install's file
-// layer waits N ms first: a slow disk.
+// layer waits N ms first: a slow disk. With INSTALL_DRIVER_REFUSE_VALUE=NAME the registry
+// refuses that value of the uninstall entry, so the install fails and rolls back; with
+// INSTALL_DRIVER_DIE_AT_PUT_BACK=N the process ends at once (exit code 9) right after the
+// Nth file that rollback puts back: a kill in the middle of a rollback.
 // The installer's start-up, window, timer, install procedure and exit routine, with a
 // stand-in page made of native controls that a test can press from another process. Every
 // change the procedure makes to the page goes to TRACE_FILE, one line each.
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "app/installer.h"
+#include "app/install/uninstall_entry.h"
 #include "app/system/file_layer.h"
 #include "ui/window/window_effects.h"
 
@@ -148,6 +153,19 @@ class TracingPage : public InstallPage {
 };
 
 DWORD g_write_delay_ms = 0;
+std::wstring g_refused_value;
+int g_die_at_put_back = 0;
+
+LSTATUS WINAPI RefuseValue(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (name && g_refused_value == name) return ERROR_ACCESS_DENIED;
+  return RegSetValueExW(key, name, reserved, type, data, size);
+}
+
+BOOL WINAPI DyingPutBack(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  BOOL moved = MoveFileExW(from, to, flags);
+  if ((flags & MOVEFILE_REPLACE_EXISTING) && --g_die_at_put_back == 0) TerminateProcess(GetCurrentProcess(), 9);
+  return moved;
+}
 
 BOOL WINAPI SlowWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
   Sleep(g_write_delay_ms);
@@ -164,6 +182,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (const char* delay = std::getenv("INSTALL_DRIVER_WRITE_DELAY_MS")) {
     g_write_delay_ms = static_cast<DWORD>(std::atoi(delay));
     if (g_write_delay_ms > 0) FileLayer().write_file = &SlowWrite;
+  }
+  if (const char* name = std::getenv("INSTALL_DRIVER_REFUSE_VALUE")) {
+    g_refused_value = std::wstring(name, name + std::strlen(name));  // an ASCII value name
+    RegistryLayer().set_value = &RefuseValue;
+  }
+  if (const char* count = std::getenv("INSTALL_DRIVER_DIE_AT_PUT_BACK")) {
+    g_die_at_put_back = std::atoi(count);
+    if (g_die_at_put_back > 0) FileLayer().move_file = &DyingPutBack;
   }
   // Every effect frame, "x y width height alpha" a line, beside the trace.
   SetEffectFrameObserver([effects = trace + ".effects"](HWND, const EffectFrame& frame) {

@@ -173,12 +173,13 @@ def silent_install(ctx):
 
 @step
 def bad_command_lines(ctx):
-    """An unknown switch, /D= empty, /D= relative: exit 2 and nothing written, with /S; without
-    /S the skinned box names the argument, and its button ends with 2."""
+    """An unknown switch, /D= empty, /D= relative, /D= with a step ending in a dot (which
+    Windows would drop): exit 2 and nothing written, with /S; without /S the skinned box names
+    the argument, and its button ends with 2."""
     log = os.path.join(ctx.machine.drive_d, "bad.log")
     before = tree(ctx.machine.drive_d)
     cases = [["/S", "/LOG=D:\\bad.log", "/X"], ["/S", "/LOG=D:\\bad.log", "/D="],
-             ["/S", "/LOG=D:\\bad.log", "/D=games\\quillon"]]
+             ["/S", "/LOG=D:\\bad.log", "/D=games\\quillon"], ["/S", "/LOG=D:\\bad.log", "/D=D:\\Dot."]]
     for arguments in cases:
         code, seen = run(ctx, arguments, watch=True)
         what = " ".join(arguments)
@@ -330,8 +331,11 @@ def install_log(ctx):
     check(lines and all(STAMP.match(line) for line in lines), "a line without a time stamp: %s" % lines)
     texts = [line[24:] for line in lines]
     entries = [name for name in payload_files(ctx.args.payload)]
-    wanted = ["start: arguments [/S %s]" % log_arg, "integrity: intact", "folder: D:\\",
-              "archive written: D:\\quill.zip (%d bytes)" % os.path.getsize(ctx.args.payload)]
+    wanted = ["start: arguments [/S %s]" % log_arg, "integrity: intact", "folder: D:\\"]
+    # The archive goes into the product's folder under a name of this run's own.
+    archive = re.compile(r"archive written: D:\\quillsuite\\~QuillonSetup-\d+\.zip\.partial \(%d bytes\)$"
+                         % os.path.getsize(ctx.args.payload))
+    check(any(archive.match(t) for t in texts), "the log lacks the archive written: %s" % texts)
     wanted += ["extracted: D:\\" + name.replace("/", "\\") for name in entries]
     wanted += ["registry value: HKEY_LOCAL_MACHINE\\%s\\%s = " % (UNINSTALL_KEY[5:], value)
                for value in ("DisplayIcon", "DisplayName", "DisplayVersion", "UninstallString", "Publisher")]

@@ -562,11 +562,15 @@ def close_while_installing(ctx):
 
 @step
 def install_failure(ctx):
-    """With an archive that cannot be written the error box appears; no completion, no start;
-    a close after it ends with exit code 1."""
-    # A folder where the archive goes: D: is there (a missing D: is a machine of its own,
-    # where the page starts in the program folder instead), but the archive cannot be written.
-    os.mkdir(os.path.join(ctx.machine.drive_d, "quill.zip"))
+    """With a product folder that cannot be made the error box appears; no completion, no
+    start; a close after it ends with exit code 1."""
+    # A file of the user's where the product's folder goes: D: is there (a missing D: is a
+    # machine of its own, where the page starts in the program folder instead), but the
+    # install may not use it. (A quill.zip in the way no longer stops an install: the archive
+    # has a name of its own and never touches a file of that name.)
+    blocker = os.path.join(ctx.machine.drive_d, "quillsuite")
+    with open(blocker, "wb") as out:
+        out.write(b"a file of the user's")
     installer, window, _ = start_page(ctx)
     before = set(ctx.desktop.windows())
     ctx.desktop.click(*INSTALL_BUTTON)
@@ -578,7 +582,8 @@ def install_failure(ctx):
     ctx.desktop.wait_no_window(box)
     ctx.desktop.key("alt+F4", over=(WINDOW[0] + 300, WINDOW[1] + 120))
     check(installer.wait_exit(20) == 1, "the failed install did not end with 1")
-    check(not os.path.exists(os.path.join(ctx.machine.drive_d, "quillsuite")), "something was installed")
+    check(open(blocker, "rb").read() == b"a file of the user's", "the file in the way was changed")
+    check(not os.path.exists(ctx.machine.marker), "something was installed: the marker is there")
 
 
 @step

@@ -12,6 +12,7 @@ import os
 import subprocess
 import sys
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from installer_e2e import main as installer_main  # noqa: E402
@@ -182,6 +183,69 @@ def refusals_remove_nothing(ctx):
     check(code == 1, "with a damaged journal Uninst.exe /S ended with %d" % code)
     check("损坏" in ctx.stderr, "the refusal does not say the journal is damaged: %r" % ctx.stderr)
     check(installed_tree(ctx.machine.drive_d) == before and entry_present(ctx), "something was removed")
+
+
+@step
+def edited_journal_refused(ctx):
+    """uninst.dat with a record appended for another file on D:, its count and CRC made again
+    as anyone could, no longer has the SHA-256 kept in the uninstall entry: Uninst.exe /S
+    refuses it with 1 and removes nothing, the other file least of all."""
+    suite = install(ctx)
+    victim = os.path.join(ctx.machine.drive_d, "victim.txt")
+    content = b"another program's file"
+    with open(victim, "wb") as out:
+        out.write(content)
+    ctx.cleanup.append(lambda: os.path.exists(victim) and os.remove(victim))
+    journal = os.path.join(suite, "uninst.dat")
+    data = open(journal, "rb").read()
+    body = data[:data.rindex(b"end\t")]
+    body += b"file\t%d\t%08x\tD:\\victim.txt\n" % (len(content), zlib.crc32(content))
+    records = body.count(b"\n") - 1  # the header line is no record
+    open(journal, "wb").write(body + b"end\t%d\t%08x\n" % (records, zlib.crc32(body)))
+    before = installed_tree(ctx.machine.drive_d)
+    code = run(ctx, UNINSTALLER, ["/S"])
+    check(code == 1, "with an edited journal Uninst.exe /S ended with %d" % code)
+    check("损坏" in ctx.stderr, "the refusal does not say the journal is damaged: %r" % ctx.stderr)
+    check(open(victim, "rb").read() == content, "the other file was removed")
+    check(installed_tree(ctx.machine.drive_d) == before and entry_present(ctx), "something was removed")
+
+
+@step
+def two_installs_in_two_folders(ctx):
+    """One entry, one install: a second install into another folder takes the entry over (its
+    log says so). Uninstalling the first leaves the second with its entry; uninstalling the
+    second, with the first still there, points the entry at the first, which then uninstalls
+    with its own Uninst.exe and takes the entry off."""
+    drive = ctx.machine.drive_d
+    log = os.path.join(drive, "second.log")
+    for order in (("A", "B"), ("B", "A")):
+        first, second = order
+        for folder in ("A", "B"):
+            check(run(ctx, ctx.args.exe, ["/S", r"/LOG=D:\second.log", "/D=D:\\" + folder]) == 0,
+                  "the install into D:\\%s failed: %s" % (folder, ctx.stderr))
+        text = open(log, encoding="utf-8").read()
+        os.remove(log)
+        check(r"D:\A\quillsuite; it now names this install" in text,
+              "the second install's log does not say it took the entry over: %r" % text)
+        values = ctx.machine.uninstall_values()
+        check(values.get("UninstallString") == ("REG_SZ", r'"D:\B\quillsuite\Uninst.exe"'),
+              "the entry does not name the second install: %s" % values)
+        gone = os.path.join(drive, first, "quillsuite", "Uninst.exe")
+        code = run(ctx, "D:\\%s\\quillsuite\\Uninst.exe" % first, ["/S"])
+        check(code == 0, "uninstalling D:\\%s ended with %d: %s" % (first, code, ctx.stderr))
+        check(wait_gone(gone), "D:\\%s's Uninst.exe is still there" % first)
+        other = os.path.join(drive, second, "quillsuite")
+        check(os.path.isfile(os.path.join(other, "quill.exe")) and os.path.isfile(os.path.join(other, "Uninst.exe")),
+              "uninstalling D:\\%s took files of D:\\%s" % (first, second))
+        values = ctx.machine.uninstall_values()
+        check(values.get("UninstallString") == ("REG_SZ", '"D:\\%s\\quillsuite\\Uninst.exe"' % second),
+              "after uninstalling D:\\%s the entry is %s" % (first, values))
+        check(os.path.exists(ctx.machine.marker), "the marker went with D:\\%s" % first)
+        code = run(ctx, "D:\\%s\\quillsuite\\Uninst.exe" % second, ["/S"])
+        check(code == 0, "uninstalling D:\\%s ended with %d: %s" % (second, code, ctx.stderr))
+        check(wait_gone(os.path.join(other, "Uninst.exe")), "D:\\%s's Uninst.exe is still there" % second)
+        check(not ctx.machine.uninstall_values(), "the entry is left after both uninstalls")
+        check(not os.path.exists(ctx.machine.marker), "the marker is left after both uninstalls")
 
 
 def main():

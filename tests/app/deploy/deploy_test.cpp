@@ -33,7 +33,12 @@ TEST(ParseCommandLine, ReadsSwitchesAndRefusesTheRest) {
       {L"/?", false, true, nullptr, nullptr, nullptr},
       {L"/S /?", true, true, nullptr, nullptr, nullptr},
       // /D= runs to the end of the line: what looks like a switch after it is part of it.
-      {L"/D=D:\\a /S", false, false, "D:\\a \\S", nullptr, nullptr},
+      {L"/D=D:\\a-/S", false, false, "D:\\a-\\S", nullptr, nullptr},
+      // A step that ends in a dot or a blank is one Windows would name otherwise: refused.
+      {L"/D=D:\\a /S", false, false, nullptr, nullptr, L"/D=D:\\a /S"},
+      {L"/S /D=D:\\Dot.", true, false, nullptr, nullptr, L"/D=D:\\Dot."},
+      {L"/S /D=D:\\Dot..\\q", true, false, nullptr, nullptr, L"/D=D:\\Dot..\\q"},
+      {L"/S /D=D:\\a.b\\c", true, false, "D:\\a.b\\c", nullptr, nullptr},
       {L"/D=\\\\server\\share\\q", false, false, "\\\\server\\share\\q", nullptr, nullptr},
       {L"/D=D:/games/q  ", false, false, "D:\\games\\q", nullptr, nullptr},
       {L"/S \"/D=D:\\a b\\c\"", true, false, "D:\\a b\\c", nullptr, nullptr},

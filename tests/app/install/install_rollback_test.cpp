@@ -5,6 +5,8 @@
 // journal that a killed install left behind is rolled back by the next run before it starts.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -12,13 +14,18 @@
 #include <sstream>
 
 #include "app/image/payload.h"
+#include "app/image/uninstaller_image.h"
+#include "app/install/disk_space.h"
 #include "app/install/install_journal.h"
 #include "app/install/install_worker.h"
 #include "app/install/product_layout.h"
 #include "app/install/uninstall_entry.h"
+#include "app/install/zip_extract.h"
 #include "app/system/file_layer.h"
+#include "app/system/security.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
+#include "zlib.h"
 
 namespace {
 
@@ -163,7 +170,30 @@ class Rollback : public ::testing::Test {
   static void Clean() {
     DeleteFileA(MarkerPath().c_str());
     DeleteFileA(InProgressJournalPath().c_str());
+    DeleteFileA(LegacyJournalPath().c_str());
+    RemoveRefusedCopies();
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str());
+  }
+  // What earlier runs set aside: "*.refused-N" beside the journal and beside its folder.
+  static void RemoveRefusedCopies() {
+    Text journal = InProgressJournalPath();
+    Text folder = journal.substr(0, journal.rfind('\\'));
+    for (const Text& pattern : {folder + "\\*.refused-*", folder + ".refused-*"}) {
+      WIN32_FIND_DATAA found = {};
+      HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      Text parent = pattern.substr(0, pattern.rfind('\\') + 1);
+      do {
+        Text path = parent + found.cFileName;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(path);
+        } else {
+          DeleteFileA(path.c_str());
+        }
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
   }
 
   InstallOutcome Install() {
@@ -273,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                        g_disk_left = PayloadArchive().size / 2;
                        FileLayer().write_file = &FillingDisk;
                      },
-                     "写入安装包", "\\quill.zip", ERROR_DISK_FULL}),
+                     "写入安装包", ".zip.partial", ERROR_DISK_FULL}),
     [](const ::testing::TestParamInfo<RollbackCase>& info) { return std::string(info.param.label); });
 
 // The product still running is named in words, not only by the error code.
@@ -315,10 +345,19 @@ TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
   Text message = DescribeOutcome(outcome);
   EXPECT_NE(message.find("磁盘空间不足"), Text::npos) << message;
   EXPECT_NE(message.find("可用 0.0 MB"), Text::npos) << message;
-  // The need: the archive and every file unpacked, in whole clusters.
-  std::uint64_t archive = PayloadArchive().size;
-  EXPECT_NE(message.find("需要 0."), Text::npos) << message;
-  EXPECT_GT(archive, 0u);
+  // The need (the archive, every file unpacked and Uninst.exe, in whole clusters) is given in
+  // MB; SpaceCountsTheUninstallerInWholeClustersOfTheVolume checks its figure.
+  EXPECT_NE(message.find("需要 "), Text::npos) << message;
+}
+
+// Presses "安装" on the page of install_driver.exe once it shows.
+void PressInstall(const ChildProcess& driver) {
+  ASSERT_TRUE(driver.started());
+  HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
+  ASSERT_NE(window, nullptr);
+  HWND install = FindChildByText(window, "安装");
+  ASSERT_NE(install, nullptr);
+  Click(install);
 }
 
 // A kill while the install extracts (on a slow disk, in another process) leaves its journal
@@ -333,12 +372,7 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
     // below (0.5 s after the program's record) must come well inside one write.
     ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
                         "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
-    ASSERT_TRUE(driver.started());
-    HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
-    ASSERT_NE(window, nullptr);
-    HWND install = FindChildByText(window, "安装");
-    ASSERT_NE(install, nullptr);
-    Click(install);
+    PressInstall(driver);
     // Extraction has begun once the journal records the program's new file.
     Text journal = InProgressJournalPath();
     std::string progress;
@@ -636,6 +670,7 @@ TEST(Journal, EarlierRecordsNamingOtherPlacesAreDropped) {
       of(JournalKind::Folder, "D:\\My Apps"),
       of(JournalKind::Folder, "D:\\My Apps\\quillsuite"),
       of(JournalKind::Folder, "D:\\My"),                                 // beside it
+      of(JournalKind::Folder, "D:\\"),                                   // the drive itself
       of(JournalKind::File, "d:\\MY APPS\\quillsuite\\a.dll"),         // another case: the same file
       of(JournalKind::File, "D:\\My Apps\\..\\Windows\\win.ini"),     // a step up
       of(JournalKind::File, "D:\\Other\\b.dll"),
@@ -655,7 +690,7 @@ TEST(Journal, EarlierRecordsNamingOtherPlacesAreDropped) {
             "folder\tD:\\My Apps\nfolder\tD:\\My Apps\\quillsuite\nfile\t0\t00000000\td:\\MY APPS\\quillsuite\\a.dll\n"
             "key\tHKLM\tSOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorrel\n"
             "marker\tC:\\windows\\system32\\quillmark.ini\n");
-  EXPECT_EQ(dropped, 6u);
+  EXPECT_EQ(dropped, 7u);
 }
 
 // Each path once: a file written by both runs takes this run's record, after the folders; a
@@ -676,6 +711,358 @@ TEST(Journal, MergedJournalsListEachPathOnce) {
   EXPECT_EQ(listed,
             "folder\tD:\\Q\nfile\t2\t00000000\tD:\\Q\\b\nkey\tHKLM\tK\nfile\t10\t00000000\tD:\\q\\A\n"
             "folder\tD:\\Q\\new\nfile\t3\t00000000\tD:\\Q\\new\\c\n");
+}
+
+
+// --- what an ordinary user can plant ----------------------------------------------------
+
+// Everyone may change `path`: under Wine the access list becomes the file's Unix mode, and
+// reads back with Everyone's write rights.
+void OpenToEveryone(const Text& path) {
+  SecurityDescriptor everyone(L"D:(A;OICI;FA;;;WD)");
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(everyone.get(), &present, &list, &defaulted));
+  std::wstring wide = Wide(path);
+  ASSERT_EQ(SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
+                                  nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_FALSE(PathOnlyAdministratorsWrite(wide));
+}
+
+std::string Utf16Bytes(const wchar_t* text) {
+  return std::string(reinterpret_cast<const char*>(text), (std::wcslen(text) + 1) * sizeof(wchar_t));
+}
+
+constexpr char kPlantedKey[] = "SOFTWARE\\QuillonPlantedKey";
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Collects the journal notes an install reports (what its log says of journals).
+class NoteWatcher : public InstallObserver {
+ public:
+  void OnJournalNote(const Text& line) override { notes += line + "\n"; }
+  Text notes;
+};
+
+// Whatever a planted journal could reach outside the install: a library elsewhere on the
+// drive, a key of another program, a value under Run, a file that would be moved into the
+// system folder.
+class Planted : public Rollback {
+ public:
+  void SetUp() override {
+    Rollback::SetUp();
+    CreateDirectoryA((scratch_ / "elsewhere").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(Victim(), "a library of another program"));
+    ASSERT_TRUE(WriteFileBytes(PlantedFile(), "the user's program"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlantedKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    DeleteFileA(SystemTarget().c_str());
+  }
+  void TearDown() override {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPlantedKey);
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
+      RegDeleteValueW(run, L"QuillonPlanted");
+      RegCloseKey(run);
+    }
+    DeleteFileA(SystemTarget().c_str());
+    Rollback::TearDown();
+  }
+  Text Victim() const { return scratch_ / "elsewhere\\victim.dll"; }
+  Text PlantedFile() const { return scratch_ / "elsewhere\\planted.dll"; }
+  static Text SystemTarget() { return MarkerPath().substr(0, MarkerPath().rfind('\\')) + "\\quillon-planted.dll"; }
+
+  // A journal of a "killed install" into this test's folder whose every record reaches out.
+  std::string HostileJournal() const {
+    std::string victim = ReadFileBytes(Victim());
+    JournalRecord file = JournalRecord::Of(JournalKind::File, Victim());
+    file.size = victim.size();
+    file.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(victim.data()),
+                                                static_cast<uInt>(victim.size())));
+    JournalRecord run = JournalRecord::Of(JournalKind::Value, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                          "QuillonPlanted");
+    run.existed = true;
+    run.type = REG_SZ;
+    run.data = Utf16Bytes(L"C:\\evil.exe");
+    std::string bytes = "QUILLON-JOURNAL\t1\n";
+    for (const JournalRecord& record :
+         {JournalRecord::Of(JournalKind::Target, target_), JournalRecord::Of(JournalKind::Folder, scratch_ / "elsewhere"),
+          file, JournalRecord::Of(JournalKind::Key, kPlantedKey), run,
+          JournalRecord::Of(JournalKind::Aside, SystemTarget(), PlantedFile())}) {
+      bytes += FormatJournalRecord(record);
+    }
+    return bytes;
+  }
+
+  // Nothing outside the install changed.
+  void ExpectNothingReached() {
+    EXPECT_EQ(ReadFileBytes(Victim()), "a library of another program");
+    EXPECT_EQ(ReadFileBytes(PlantedFile()), "the user's program");
+    EXPECT_FALSE(PathExists(SystemTarget()));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlantedKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    if (key) RegCloseKey(key);
+    HKEY run = nullptr;
+    bool run_value = false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &run) == ERROR_SUCCESS) {
+      run_value = RegQueryValueExW(run, L"QuillonPlanted", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+      RegCloseKey(run);
+    }
+    EXPECT_FALSE(run_value) << "a value under Run was written";
+  }
+};
+
+struct PlantedCase {
+  const char* label;
+  std::function<void(Planted&)> plant;
+  const char* noted;  // what the log must say
+};
+
+class PlantedJournals : public Planted, public ::testing::WithParamInterface<PlantedCase> {
+ public:
+  static void InJournalFolder(const std::string& bytes) {
+    ASSERT_TRUE(EnsureJournalFolder(InProgressJournalPath(), {}, nullptr));
+    ASSERT_TRUE(WriteFileBytes(InProgressJournalPath(), bytes));
+  }
+};
+
+TEST_P(PlantedJournals, AreNeverActedOnAndTheInstallSucceeds) {
+  const PlantedCase& c = GetParam();
+  c.plant(*this);
+  NoteWatcher watcher;
+  InstallControl control;
+  InstallOutcome outcome = Install(watcher, control);
+  ASSERT_EQ(outcome.result, InstallResult::Installed) << (outcome.cause ? DescribeCause(*outcome.cause) : Text());
+  ExpectNothingReached();
+  EXPECT_NE(watcher.notes.find(c.noted), Text::npos) << watcher.notes;
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedJournals,
+    ::testing::Values(
+        PlantedCase{"at_the_old_place",
+                    [](Planted& t) { ASSERT_TRUE(WriteFileBytes(LegacyJournalPath(), t.HostileJournal())); },
+                    "ignored a journal at the old place"},
+        PlantedCase{"with_records_outside_the_install",
+                    [](Planted& t) { PlantedJournals::InJournalFolder(t.HostileJournal()); },
+                    "recovery: refused, outside the install"},
+        PlantedCase{"of_junk_bytes", [](Planted&) { PlantedJournals::InJournalFolder("\x01\x02 not a journal\n"); },
+                    "refused journal that cannot be read"},
+        PlantedCase{"that_users_can_write",
+                    [](Planted& t) {
+                      PlantedJournals::InJournalFolder(t.HostileJournal());
+                      OpenToEveryone(InProgressJournalPath());
+                    },
+                    "refused journal that ordinary users can write"},
+        PlantedCase{"in_a_folder_users_can_write",
+                    [](Planted& t) {
+                      PlantedJournals::InJournalFolder(t.HostileJournal());
+                      Text journal = InProgressJournalPath();
+                      OpenToEveryone(journal.substr(0, journal.rfind('\\')));
+                    },
+                    "refused journal folder that ordinary users can write"}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.label); });
+
+// Each record a recovery refuses is named in the log, with the place it reached for.
+TEST_F(Planted, EveryRefusedRecordIsNamed) {
+  PlantedJournals::InJournalFolder(HostileJournal());
+  NoteWatcher watcher;
+  InstallControl control;
+  ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
+  for (const Text& named : {Victim(), scratch_ / "elsewhere", Text(kPlantedKey), SystemTarget(), Text("QuillonPlanted")}) {
+    EXPECT_NE(watcher.notes.find(named), Text::npos) << named << "\n" << watcher.notes;
+  }
+}
+
+// The folder the installer makes for its journal lets only SYSTEM and the administrators in.
+// Wine keeps no access list of its own: it turns the one handed to it into the folder's Unix
+// mode, so the test checks the descriptor handed to the system, and what reads back.
+const wchar_t* g_watched_folder = nullptr;
+std::wstring g_handed_descriptor;
+BOOL WINAPI RecordingDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  std::wstring folder = path;
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  if (g_watched_folder && EndsWith(folder.c_str(), g_watched_folder)) {
+    g_handed_descriptor = security ? DescriptorText(security->lpSecurityDescriptor) : L"(inherited)";
+  }
+  return CreateDirectoryW(path, security);
+}
+
+TEST_F(Rollback, TheJournalFolderIsForAdministratorsOnly) {
+  Text journal = InProgressJournalPath();
+  Text folder = journal.substr(0, journal.rfind('\\'));
+  RemoveTree(folder);
+  g_watched_folder = L"\\QuillonSetup";
+  g_handed_descriptor.clear();
+  FileLayer().create_directory = &RecordingDirectory;
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  EXPECT_EQ(g_handed_descriptor, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  EXPECT_TRUE(PathOnlyAdministratorsWrite(Wide(folder)));
+}
+
+// The product's folder gets the system program folder's protection, wherever it is.
+TEST_F(Rollback, TheProductFolderIsProtectedLikeTheProgramFolder) {
+  g_watched_folder = L"\\quillsuite";
+  g_handed_descriptor.clear();
+  FileLayer().create_directory = &RecordingDirectory;
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  EXPECT_EQ(g_handed_descriptor, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+  EXPECT_TRUE(PathOnlyAdministratorsWrite(Wide(target_ + "\\quillsuite")));
+}
+
+// A "quillsuite" that ordinary users can write and that no install of ours made is refused,
+// named, and nothing is written.
+TEST_F(Rollback, AProductFolderUsersCanWriteIsRefused) {
+  CreateDirectoryA((scratch_ / "Programs").c_str(), nullptr);
+  CreateDirectoryA(target_.c_str(), nullptr);
+  CreateDirectoryA((target_ + "\\quillsuite").c_str(), nullptr);
+  OpenToEveryone(target_ + "\\quillsuite");
+  std::string before = Snapshot(scratch_.path());
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+  Text message = DescribeOutcome(outcome);
+  EXPECT_NE(message.find("文件夹“" + target_ + "\\quillsuite”已存在"), Text::npos) << message;
+  EXPECT_NE(message.find("普通用户可以修改"), Text::npos) << message;
+}
+
+// A user's own quill.zip in the install folder is neither used nor deleted by an install.
+TEST_F(Rollback, AUsersQuillZipSurvivesAnInstall) {
+  CreateDirectoryA((scratch_ / "Programs").c_str(), nullptr);
+  CreateDirectoryA(target_.c_str(), nullptr);
+  ASSERT_TRUE(WriteFileBytes(target_ + "\\quill.zip", "the user's own archive"));
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  EXPECT_EQ(ReadFileBytes(target_ + "\\quill.zip"), "the user's own archive");
+  EXPECT_EQ(ListTree(target_ + "\\quillsuite").find(".zip"), std::string::npos) << "the archive is left";
+}
+
+// The space needed counts Uninst.exe too, and rounds every file up to the volume's own
+// cluster size: one byte less than that need is refused before anything is written.
+DWORD g_cluster = 65536;
+BOOL WINAPI LargeClusters(LPCWSTR, LPDWORD sectors, LPDWORD bytes, LPDWORD free_clusters, LPDWORD clusters) {
+  *sectors = g_cluster / 512;
+  *bytes = 512;
+  *free_clusters = *clusters = 1;
+  return TRUE;
+}
+
+TEST_F(Rollback, SpaceCountsTheUninstallerInWholeClustersOfTheVolume) {
+  std::optional<std::vector<ArchiveEntryInfo>> entries = ListArchive(PayloadArchive(), target_);
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::uint64_t> sizes = {PayloadArchive().size, 64 * 1024, UninstallerImage()->size()};
+  for (const ArchiveEntryInfo& entry : *entries) {
+    if (!entry.folder) sizes.push_back(entry.size);
+  }
+  std::uint64_t need = 0;
+  for (std::uint64_t size : sizes) need += (size + g_cluster - 1) / g_cluster * g_cluster;
+  FileLayer().cluster_size = &LargeClusters;
+  FileLayer().disk_free_space = &SmallVolume;
+  g_free = need - 1;
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_NE(DescribeOutcome(outcome).find("需要 " + Megabytes(need, true)), Text::npos) << DescribeOutcome(outcome);
+  g_free = need;
+  EXPECT_EQ(Install().result, InstallResult::Installed);
+}
+
+// Once the commit has begun nothing can pause or cancel the install; once it is cancelled
+// the commit never begins. One lock orders the two.
+TEST(InstallControlOrder, TheCommitAndACancelExcludeEachOther) {
+  InstallControl committed;
+  committed.AllowCommit();
+  ASSERT_TRUE(committed.BeginCommit(true));
+  EXPECT_FALSE(committed.Pause()) << "a question asked now could not stop the commit";
+  EXPECT_FALSE(committed.Cancel());
+  InstallControl cancelled;
+  ASSERT_TRUE(cancelled.Pause());
+  EXPECT_TRUE(cancelled.Cancel());
+  cancelled.AllowCommit();
+  EXPECT_FALSE(cancelled.BeginCommit(true));
+}
+
+
+// A rollback cut short by a kill (right after it put a file back, before it could mark that
+// step done), then two more runs: the earlier install is back byte for byte, and the run
+// that finished the rollback does not say that nothing was changed.
+TEST_F(Reinstall, AKillDuringARollbackAndTwoMoreRunsLeaveTheEarlierInstall) {
+  InstallFirst();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  {
+    ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
+                        "INSTALL_DRIVER_REFUSE_VALUE=NoRepair\nINSTALL_DRIVER_DIE_AT_PUT_BACK=2");
+    PressInstall(driver);
+    EXPECT_EQ(driver.Wait(120000), std::optional<DWORD>(9));
+  }
+  DeleteFileA(trace.c_str());
+  DeleteFileA((trace + ".effects").c_str());
+  ASSERT_TRUE(PathExists(InProgressJournalPath()));
+  EXPECT_NE(ReadFileBytes(InProgressJournalPath()).find("\nundone\t"), std::string::npos);
+  EXPECT_NE(Snapshot(scratch_.path()), before);
+  g_free = 0;  // the runs after it find no space: they change nothing of their own
+  FileLayer().disk_free_space = &SmallVolume;
+  for (int run = 1; run <= 2; ++run) {
+    InstallOutcome outcome = Install();
+    ASSERT_EQ(outcome.result, InstallResult::Failed);
+    EXPECT_EQ(Snapshot(scratch_.path()), before) << "run " << run;
+    Text message = DescribeOutcome(outcome);
+    if (run == 1) {
+      EXPECT_EQ(message.find("未作任何更改"), Text::npos) << message;
+    }
+  }
+  EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+// A folder this install made, which the user has put a file into meanwhile, stays with the
+// file when the install is undone, and that is not a failure of the undo.
+class FileIntoProductFolder : public InstallObserver {
+ public:
+  void OnFolderCreated(const Text& path) override {
+    Text folder = path;
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (folder.size() > 11 && folder.compare(folder.size() - 11, 11, "\\quillsuite") == 0) {
+      WriteFileBytes(folder + "\\mine.txt", "the user's file");
+    }
+  }
+};
+
+TEST_F(Rollback, AFolderWithAUsersFileIsLeftWithoutFailure) {
+  RegistryLayer().set_value = &RefuseUninstallString;
+  FileIntoProductFolder watcher;
+  InstallControl control;
+  InstallOutcome outcome = Install(watcher, control);
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_FALSE(outcome.undo_failure.has_value()) << DescribeCause(*outcome.undo_failure);
+  EXPECT_EQ(ListTree(target_), "quillsuite\\\nquillsuite\\mine.txt\n");
+  EXPECT_NE(DescribeOutcome(outcome).find("已全部撤销"), Text::npos) << DescribeOutcome(outcome);
+}
+
+
+// One entry, one install: the folder the installer starts in (the page's field, /S without
+// /D=) is the install the entry names, while its journal is there; an install into another
+// folder takes the entry over and says so.
+class EntryWatcher : public InstallObserver {
+ public:
+  void OnEntryTakenOver(const Text& previous) override { taken_from = previous; }
+  Text taken_from;
+};
+
+TEST_F(Rollback, AReinstallStartsInTheInstallTheEntryNames) {
+  EXPECT_FALSE(ExistingInstallFolder().has_value());
+  ASSERT_EQ(Install().result, InstallResult::Installed);
+  EXPECT_EQ(ExistingInstallFolder(), std::optional<Text>(target_));
+  Text first = target_;
+  target_ = scratch_ / "Other";
+  EntryWatcher watcher;
+  InstallControl control;
+  ASSERT_EQ(Install(watcher, control).result, InstallResult::Installed);
+  EXPECT_EQ(watcher.taken_from, first + "\\quillsuite");
+  EXPECT_EQ(ExistingInstallFolder(), std::optional<Text>(target_));
+  ASSERT_TRUE(DeleteFileA((target_ + "\\quillsuite\\uninst.dat").c_str()));
+  EXPECT_FALSE(ExistingInstallFolder().has_value()) << "an install whose journal is gone is no place to start";
 }
 
 }  // namespace

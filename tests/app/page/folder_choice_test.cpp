@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kNotGbk[] = "目录名含有无法使用的字符";
+constexpr char kTrailingDot[] = "目录名的某一级以点或空格结尾，Windows 会把它们去掉，请换一个目录名";
 
 struct ChoiceCase {
   const wchar_t* path;
@@ -28,6 +29,11 @@ TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHolds) {
       {L"D:\\Espa\xF1" L"a", nullptr, kNotGbk},
       {L"D:\\Spiele\\\xD83D\xDE00", nullptr, kNotGbk},  // outside the BMP
       {L"D:\\\x0E44\x0E17\x0E22", nullptr, kNotGbk},
+      // A step typed into the dialog's field with a dot or a blank at its end: Windows
+      // would install elsewhere than the field says.
+      {L"D:\\Dot.", nullptr, kTrailingDot},
+      {L"D:\\a \\b", nullptr, kTrailingDot},
+      {L"D:\\a/b", "D:\\a\\b", ""},
   };
   for (const ChoiceCase& c : cases) {
     FolderChoice choice = CheckChosenFolder(c.path, 30);

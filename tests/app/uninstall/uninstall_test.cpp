@@ -6,10 +6,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/image/integrity.h"
 #include "app/image/payload.h"
 #include "app/image/uninstaller_image.h"
 #include "app/install/install_journal.h"
+#include "app/install/product_layout.h"
+#include "app/install/uninstall_entry.h"
+#include "app/system/file_layer.h"
+#include "app/system/security.h"
 #include "app/uninstall/uninstall.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
@@ -162,6 +168,7 @@ TEST(UninstallJournal, ReachesNoFurtherThanTheInstall) {
       {JournalKind::File, "D:\\Apps\\Q\\quillsuite/../a.dll", false},
       {JournalKind::File, "C:\\windows\\system32\\kernel32.dll", false},
       {JournalKind::File, "D:\\Apps", false},
+      {JournalKind::File, "D:\\Apps\\Q\\beside.dll", false},  // beside the product's folder, not in it
       {JournalKind::Folder, "D:\\Apps\\", true},
       {JournalKind::Folder, "D:\\Apps\\Q\\quillsuite\\", true},
       {JournalKind::Folder, "D:\\Other\\", false},
@@ -174,6 +181,56 @@ TEST(UninstallJournal, ReachesNoFurtherThanTheInstall) {
     std::vector<JournalRecord> records = {JournalRecord::Of(c.kind, c.path)};
     EXPECT_EQ(JournalWithin(records, folder, marker, key), c.allowed) << c.path;
   }
+}
+
+// Wine cannot make a junction: the file layer's attribute call shows the recorded folder
+// "app\\sub" as one, as a junction to another drive would show.
+DWORD WINAPI SubIsALink(LPCWSTR path) {
+  std::wstring text = path;
+  const std::wstring tail = L"\\app\\sub";
+  if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+    return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  return GetFileAttributesW(path);
+}
+
+TEST_F(UninstallFixture, ALinkInTheTreeIsLeftAndNeverFollowed) {
+  FileCalls saved = FileLayer();
+  FileLayer().get_attributes = &SubIsALink;
+  RemovalReport report = RemoveInstalled(records_, {});
+  FileLayer() = saved;
+  EXPECT_TRUE(PathExists(scratch_ / "app\\sub\\b.txt")) << "a file behind the link was deleted";
+  EXPECT_FALSE(PathExists(scratch_ / "app\\a.txt"));
+  EXPECT_NE(std::find(report.spared.begin(), report.spared.end(), scratch_ / "app\\sub"), report.spared.end());
+  EXPECT_TRUE(report.Complete());
+}
+
+// The journal's count and CRC anyone can compute again; its SHA-256, kept in the entry where
+// only administrators may write, nobody but an install can.
+TEST(UninstallJournal, IsTrustedOnlyWithTheDigestKeptInTheEntry) {
+  EXPECT_EQ(Sha256Hex("abc"), std::optional<std::string>("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+  const Text product = "D:\\Apps\\quillsuite";
+  std::vector<JournalRecord> records = {JournalRecord::Of(JournalKind::Folder, product + "\\"),
+                                        FileRecord(product + "\\quill.exe", "the program")};
+  std::string journal = FinishedJournal(records);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const Text digest_name = JournalDigestName(product);
+  std::wstring name(digest_name.begin(), digest_name.end());  // ASCII
+  std::string digest = *Sha256Hex(journal);
+  std::wstring value(digest.begin(), digest.end());
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  records.push_back(FileRecord("D:\\Other\\victim.txt", "another program's file"));
+  std::string edited = FinishedJournal(records);  // count and CRC made again
+  bool finished = false;
+  ASSERT_TRUE(ParseJournal(edited, &finished).has_value() && finished);
+  EXPECT_TRUE(JournalMatchesDigest(journal, product));
+  EXPECT_FALSE(JournalMatchesDigest(edited, product));
+  EXPECT_FALSE(JournalMatchesDigest(journal, "D:\\Elsewhere\\quillsuite")) << "another install's digest";
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
 }
 
 // This test program carries a payload section too: emptied, it is smaller by that section,
