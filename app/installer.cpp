@@ -113,6 +113,7 @@ void Installer::OnWindowCreated(HWND window) {
 }
 
 int Installer::Main(HINSTANCE instance) {
+  RecoverKilledRun();  // before the page shows: leaving it at once must not leave a half install
   ConstructGlobals();
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
@@ -231,7 +232,8 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   if (command.log_path) OpenInstallLog(*command.log_path);
   LogStart(command.arguments);
   if (!single_instance_.Acquire()) {
-    LogFailure("another installer of the product is running", ERROR_ALREADY_EXISTS);
+    // Not a failure of this one: it steps aside for the other, which it names in words.
+    LogLine("end: another installer or uninstaller of the product is running; this one did nothing");
     if (!silent_) SingleInstance::BringOtherToFront(kAppWindowClass);
     return kExitAlreadyRunning;
   }
@@ -260,6 +262,7 @@ void Installer::RunSilent(const Text& folder) {
   // The page's own install (marker, archive, extraction, uninstall entry, each change in the
   // journal and all of it undone on a failure), run on this thread: there is no window to
   // keep answering. The installed program is not started.
+  RecoverKilledRun();
   InstallRequest request;
   request.folder = folder;
   InstallControl control;

@@ -160,13 +160,25 @@ CommandLine ParseCommandLine(const std::wstring& line, std::size_t max_folder_le
   return command;
 }
 
+// Each switch on a line of its own, its meaning indented on the next: in the box's
+// proportional font, padding after switches of different widths left the meanings in no
+// column. Each exit code on its own line, so a code never parts from its meaning.
 Text UsageText() {
   return "用法：QuillonSetup.exe [/S] [/LOG=日志文件] [/?] [/D=安装目录]\n"
-         "/S　　静默安装：不显示窗口，不启动程序\n"
-         "/LOG=　把安装的每一步追加写入日志文件（UTF-8）\n"
-         "/?　　显示本说明\n"
-         "/D=　　安装目录，必须是最后一个参数，可含空格，不加引号\n"
-         "退出代码：0 成功，1 安装失败，2 命令行无效，3 安装包已损坏，4 已有安装程序在运行";
+         "/S\n"
+         "　　静默安装：不显示窗口，不启动程序\n"
+         "/LOG=日志文件\n"
+         "　　把安装的每一步追加写入日志文件（UTF-8）\n"
+         "/?\n"
+         "　　显示本说明\n"
+         "/D=安装目录\n"
+         "　　必须是最后一个参数，可含空格，不加引号\n"
+         "退出代码：\n"
+         "　　0　成功\n"
+         "　　1　安装失败\n"
+         "　　2　命令行无效\n"
+         "　　3　安装包已损坏\n"
+         "　　4　已有安装程序在运行";
 }
 
 Text GbkForDisplay(const std::wstring& wide) {

@@ -101,11 +101,30 @@ void LogStart(const std::wstring& arguments) { LogWideLine(L"start: arguments ["
 
 namespace {
 
+// A text of several lines as one line of the log.
+Text OneLine(Text text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+void LogRecovery(Recovery what, const InstallCause& cause) {
+  switch (what) {
+    case Recovery::Nothing: return;
+    case Recovery::RolledBack: LogLine("recovery: an install stopped before its end was rolled back"); return;
+    case Recovery::Completed: LogLine("recovery: an install stopped after its success was completed"); return;
+    case Recovery::Failed:
+      LogLine("recovery: an install stopped before its end could not be rolled back: " + OneLine(DescribeCause(cause)));
+      return;
+  }
+}
+
 // Writes each step of an install as the worker makes it. The worker's calls come one at a
 // time, and each line is written whole.
 class LogObserver : public InstallObserver {
  public:
   void OnStart(const Text& folder) override { LogLine("folder: " + folder); }
+  void OnRecovered(Recovery what) override { LogRecovery(what, InstallCause{}); }
   void OnMarkerWritten(const Text& path) override { LogLine("marker written: " + path); }
   void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
     if (what == EarlierJournal::Damaged) {
@@ -134,9 +153,16 @@ class LogObserver : public InstallObserver {
       LogLine("end: success");
       return;
     }
+    if (outcome.result == InstallResult::Cancelled) {
+      // A cancel is the user's choice, not a failure of the step it stopped at.
+      LogLine(Text("end: cancelled by the user; ") +
+              (!outcome.changed ? "nothing had been changed"
+               : outcome.undo_failure ? "not every change could be undone: " + OneLine(DescribeCause(*outcome.undo_failure))
+                                      : "every change was undone"));
+      return;
+    }
     Text cause = outcome.cause ? DescribeCause(*outcome.cause) : Text("the install was cancelled");
-    for (char& c : cause)
-      if (c == '\r' || c == '\n') c = ' ';
+    cause = OneLine(cause);
     if (outcome.changed) cause += outcome.undo_failure ? " (not every change could be undone)" : " (every change was undone)";
     LogFailure(cause, outcome.cause ? outcome.cause->error : ERROR_CANCELLED);
   }
@@ -147,6 +173,11 @@ LogObserver log_observer;
 }  // namespace
 
 InstallObserver& InstallLogObserver() { return log_observer; }
+
+void RecoverKilledRun() {
+  InstallCause cause;
+  LogRecovery(RecoverInterruptedInstall(InProgressJournalPath(), &cause), cause);
+}
 
 void LogFailure(const Text& cause, DWORD error) {
   LogWideLine(L"end: failure, error " + WideNumber(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));

@@ -38,11 +38,18 @@ Text MarkerPath() {
 }
 
 Text UninstallUsage() {
+  // Laid out as the installer's usage: each switch on its line, its meaning below it.
   return "用法：Uninst.exe [/S] [/LOG=日志文件] [/?]\n"
-         "/S　　静默卸载：不提问，不显示任何窗口\n"
-         "/LOG=　把卸载的每一步追加写入日志文件（UTF-8）\n"
-         "/?　　显示本说明\n"
-         "退出代码：0 已卸载，1 卸载失败，2 已取消";
+         "/S\n"
+         "　　静默卸载：不提问，不显示任何窗口\n"
+         "/LOG=日志文件\n"
+         "　　把卸载的每一步追加写入日志文件（UTF-8）\n"
+         "/?\n"
+         "　　显示本说明\n"
+         "退出代码：\n"
+         "　　0　已卸载\n"
+         "　　1　卸载失败\n"
+         "　　2　已取消";
 }
 
 Text Lines(const std::vector<Text>& paths) {
@@ -258,6 +265,10 @@ bool Uninstall::Prepare() {
     boxes_.Show("另一个 Quillon 安装或卸载程序正在运行，请等它结束后再试。", kErrorIcon);
     return false;
   }
+  // What a killed install changed is undone before the uninstaller reads the install: it
+  // would otherwise take a cut-off file for one the user changed and keep the moved-aside
+  // copies on the disk.
+  RecoverKilledRun();
   self_ = OwnFilePath();
   std::optional<Text> self = GbkFromWide(self_);
   if (self_.empty() || !self || !CheckFile(self_).intact) {

@@ -165,6 +165,32 @@ TEST(InstallLog, AppendsTimestampedUtf8Lines) {
   EXPECT_EQ(LogTimestamp(time), "2026-01-02 03:04:05.006 ");
 }
 
+// A cancel is logged as a cancel, in words, not as a failure of the step it stopped at with
+// the system's text for ERROR_CANCELLED.
+TEST(InstallLog, SaysACancelIsACancel) {
+  struct Case {
+    const char* what;
+    bool changed;
+    const char* says;
+  } cases[] = {{"before any change", false, "end: cancelled by the user; nothing had been changed"},
+               {"after changes", true, "end: cancelled by the user; every change was undone"}};
+  ScratchFolder folder("cancel_log");
+  std::wstring path(folder.path().begin(), folder.path().end());
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.changed ? "changed" : "unchanged") + ".log";
+    ASSERT_TRUE(OpenInstallLog(path + L"\\" + std::wstring(name.begin(), name.end())));
+    InstallOutcome outcome;
+    outcome.result = InstallResult::Cancelled;
+    outcome.cause = InstallCause{"安装已取消", "D:\\", ERROR_CANCELLED, Text()};
+    outcome.changed = c.changed;
+    InstallLogObserver().OnFinished(outcome);
+    std::string log = ReadFileBytes(folder / name);
+    EXPECT_NE(log.find(c.says), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find("failure"), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find("1223"), std::string::npos) << c.what << ": " << log;
+  }
+}
+
 TEST(InstallLog, AnUnopenableLogIsNotedForTheFailureBox) {
   EXPECT_FALSE(OpenInstallLog(L"D:\\no such folder\\setup.log"));
   EXPECT_NE(LogOpenFailure().find("D:\\no such folder\\setup.log"), Text::npos);

@@ -321,20 +321,24 @@ TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
   EXPECT_GT(archive, 0u);
 }
 
+// Starts install_driver.exe on the install folder, ticked, with every write slowed by
+// `write_delay_ms`; `window` gets its page.
+std::unique_ptr<ChildProcess> StartDriver(const Text& target, const Text& trace, int write_delay_ms, HWND* window) {
+  auto driver = std::make_unique<ChildProcess>(
+      "\"" + ProgramFolder() + "install_driver.exe\" \"" + target + "\" \"" + trace + "\" 1",
+      "INSTALL_DRIVER_WRITE_DELAY_MS=" + std::to_string(write_delay_ms));
+  *window = driver->started() ? WaitForWindow(driver->id(), "Quillon·安装程序", 20000) : nullptr;
+  return driver;
+}
+
 // A kill while the install extracts (on a slow disk, in another process) leaves its journal
-// in progress; the next run rolls it back before it starts. Here the next run then finds no
-// space, so it changes nothing itself: what remains is the state from before the first run.
-TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
-  PlaceOlderInstall();
-  std::string before = Snapshot(scratch_.path());
-  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+// in progress and the folder half changed.
+void KillInstallWhileExtracting(const Text& target, const Text& trace) {
   {
     // Each write waits 1.5 s: the files are written on several threads at once, so the kill
     // below (0.5 s after the program's record) must come well inside one write.
-    ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
-                        "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
-    ASSERT_TRUE(driver.started());
-    HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
+    HWND window = nullptr;
+    std::unique_ptr<ChildProcess> driver = StartDriver(target, trace, 1500, &window);
     ASSERT_NE(window, nullptr);
     HWND install = FindChildByText(window, "安装");
     ASSERT_NE(install, nullptr);
@@ -357,6 +361,15 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
   DeleteFileA(trace.c_str());
   DeleteFileA((trace + ".effects").c_str());
   ASSERT_TRUE(PathExists(InProgressJournalPath()));
+}
+
+// The next install rolls a killed one back before it starts. Here the next run then finds no
+// space, so it changes nothing itself: what remains is the state from before the first run.
+TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  KillInstallWhileExtracting(target_, trace);
   EXPECT_NE(Snapshot(scratch_.path()), before);
 
   g_free = 0;
@@ -365,6 +378,25 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
   ASSERT_EQ(outcome.result, InstallResult::Failed);
   EXPECT_EQ(Snapshot(scratch_.path()), before);
   EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+// The next start of the page rolls a killed install back before the page shows, so that a
+// user who leaves at once (退出) leaves the earlier install as it was, with no aside copies.
+TEST_F(Rollback, AKilledInstallIsRolledBackBeforeTheNextPageShows) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  KillInstallWhileExtracting(target_, trace);
+  ASSERT_NE(Snapshot(scratch_.path()), before);
+  {
+    HWND window = nullptr;
+    std::unique_ptr<ChildProcess> driver = StartDriver(target_, trace, 0, &window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(PathExists(InProgressJournalPath())) << "the page showed before the killed install was undone";
+    EXPECT_EQ(Snapshot(scratch_.path()), before);
+  }
+  DeleteFileA(trace.c_str());
+  DeleteFileA((trace + ".effects").c_str());
 }
 
 // A damaged journal is never acted on.
