@@ -42,6 +42,7 @@ SkinOptions MainWindowOptions() {
 
 constexpr char kPromptTitle[] = "提示";
 constexpr char kUsageTitle[] = "命令行用法";
+constexpr char kOtherRunningText[] = "另一个 Quillon 安装或卸载程序正在运行，请等它结束后再试。";
 constexpr char kDamagedText[] = "安装包已损坏，请重新下载";
 constexpr char kNoWindowText[] = "无法显示安装程序窗口";
 constexpr int kErrorIcon = 16;
@@ -220,8 +221,10 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   CommandLine command = ParseCommandLine(command_line, MaxFolderLength());
   silent_ = command.silent;
   if (command.Bad()) {
-    Text text = "命令行参数无效：" + GbkForDisplay(command.bad_argument);
-    SayOnStderr(text);
+    Text reason = BadArgumentReason(command.bad_argument, MaxFolderLength());
+    Text text = "命令行参数无效：" + GbkForDisplay(command.bad_argument) + (reason.empty() ? "" : "\n" + reason);
+    // The console shows the argument as it was given, in any language: UTF-16 to the end.
+    SayOnStderr(L"命令行参数无效：" + command.bad_argument + (reason.empty() ? L"" : L"\n" + WideFromGbk(reason).value_or(std::wstring())));
     if (silent_) return kExitBadCommandLine;
     ShowBoxAndExit(instance, text + "\n\n" + UsageText(), kPromptTitle, kErrorIcon, kExitBadCommandLine);
   }
@@ -234,7 +237,11 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   if (!single_instance_.Acquire()) {
     // Not a failure of this one: it steps aside for the other, which it names in words.
     LogLine("end: another installer or uninstaller of the product is running; this one did nothing");
-    if (!silent_) SingleInstance::BringOtherToFront(kAppWindowClass);
+    // The other one's page comes to the front; an uninstaller has no page (its question is a
+    // box), so the user is told in a box instead of seeing nothing at all. /S stays silent.
+    if (!silent_ && !SingleInstance::BringOtherToFront(kAppWindowClass)) {
+      ShowBoxAndExit(instance, kOtherRunningText, kPromptTitle, kErrorIcon, kExitAlreadyRunning);
+    }
     return kExitAlreadyRunning;
   }
   check_integrity_ = true;

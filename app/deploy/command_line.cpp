@@ -188,3 +188,17 @@ Text GbkForDisplay(const std::wstring& wide) {
   if (size > 0) WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
 }
+
+Text BadArgumentReason(const std::wstring& bad_argument, std::size_t max_folder_length) {
+  std::wstring folder = bad_argument;
+  if (!folder.empty() && folder.front() == L'"') {
+    folder.erase(0, 1);
+    while (!folder.empty() && (IsBlank(folder.back()) || folder.back() == L'"')) folder.pop_back();
+  }
+  if (!StartsWithSwitch(folder, 0, L"/D=")) return Text();
+  folder.erase(0, 3);
+  while (!folder.empty() && IsBlank(folder.back())) folder.pop_back();
+  if (folder.size() <= max_folder_length) return Text();
+  return "安装目录太长：有 " + std::to_string(folder.size()) + " 个字符，本产品的安装目录最多 " +
+         std::to_string(max_folder_length) + " 个字符（安装后最长的文件路径不能超过 MAX_PATH " + std::to_string(MAX_PATH) + "）。";
+}

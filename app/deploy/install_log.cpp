@@ -145,6 +145,7 @@ class LogObserver : public InstallObserver {
   void OnEntryExtracted(const Text& path, std::uint64_t size) override {
     LogLine("extracted: " + path + " (" + std::to_string(size) + " bytes)");
   }
+  void OnFinalStep(const Text& what) override { LogLine(what); }
   void OnRegistryValue(const Text& name, const Text& value) override {
     LogLine("registry value: HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey) + "\\" + name + " = " + value);
   }
@@ -183,10 +184,12 @@ void LogFailure(const Text& cause, DWORD error) {
   LogWideLine(L"end: failure, error " + WideNumber(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));
 }
 
-void SayOnStderr(const Text& text) {
+void SayOnStderr(const Text& text) { SayOnStderr(Wide(text)); }
+
+void SayOnStderr(const std::wstring& text) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (!error || error == INVALID_HANDLE_VALUE) return;
-  std::string line = Utf8(Wide(text)) + "\n";
+  std::string line = Utf8(text) + "\n";
   DWORD written = 0;
   WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

@@ -43,3 +43,4 @@ InstallObserver& InstallLogObserver();
 
 // Writes a GBK line to stderr (for the administrator running the installer from a console).
 void SayOnStderr(const Text& text);
+void SayOnStderr(const std::wstring& text);

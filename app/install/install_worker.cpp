@@ -1,5 +1,6 @@
 #include "app/install/install_worker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -54,6 +55,7 @@ class SerialObserver : public InstallObserver {
     Lock l(lock_);
     inner_.OnRegistryValue(name, value);
   }
+  void OnFinalStep(const Text& what) override { Lock l(lock_); inner_.OnFinalStep(what); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {
     Lock l(lock_);
     inner_.OnProgress(done, total);
@@ -73,6 +75,11 @@ struct Failure {
   InstallCause cause;
   bool cancelled = false;
 };
+
+// The last steps (uninstaller, uninstall entry, archive removed, journal finished) and their
+// share of the bar: a fiftieth of the bytes unpacked, a quarter each.
+constexpr std::uint64_t kFinalStepCount = 4;
+constexpr std::uint64_t kFinalStepsFraction = 50;
 
 // One run of the install: the request, the journal, the progress and the first failure.
 class InstallRun {
@@ -101,6 +108,8 @@ class InstallRun {
   bool WriteRegistry();
   bool Stopped();
   void AddProgress(std::uint64_t bytes);
+  // A last step is done: said to the observer, and its part of final_share_ counted.
+  void FinalStepDone(const Text& what);
   bool Fail(const InstallCause& cause) {
     if (!failure_) failure_ = Failure{cause, false};
     return false;
@@ -116,6 +125,7 @@ class InstallRun {
   std::vector<JournalRecord> earlier_;  // what an earlier install in the folder installed
   std::atomic<std::uint64_t> done_{0};
   std::uint64_t total_ = 1;
+  std::uint64_t final_share_ = 0;  // of total_: the steps after the extraction
   std::optional<Failure> failure_;
 };
 
@@ -128,6 +138,11 @@ bool InstallRun::Stopped() {
 void InstallRun::AddProgress(std::uint64_t bytes) {
   std::uint64_t done = done_ += bytes;
   observer_.OnProgress(done < total_ ? done : total_, total_);
+}
+
+void InstallRun::FinalStepDone(const Text& what) {
+  observer_.OnFinalStep(what);
+  AddProgress(final_share_ / kFinalStepCount);
 }
 
 bool InstallRun::Prepare() {
@@ -182,7 +197,10 @@ bool InstallRun::CheckSpace(const std::vector<ArchiveEntryInfo>& entries) {
     sizes.push_back(entry.size);
     data += entry.size;
   }
-  total_ = data > 0 ? data : 1;
+  // The steps after the extraction (the uninstaller, the registry, the journal and the
+  // flushes) take their share of the bar, so it does not wait at its end for them.
+  final_share_ = std::max<std::uint64_t>(data / kFinalStepsFraction, kFinalStepCount);
+  total_ = data + final_share_;
   std::uint64_t needed = SpaceFor(sizes);
   InstallCause cause;
   std::optional<std::uint64_t> free = FreeBytesFor(folder_, &cause);
@@ -209,6 +227,24 @@ bool InstallRun::WriteMarker() {
   return true;
 }
 
+// The file that stands where folder `path` or one of its parents must go, or nothing.
+std::optional<Text> FileInTheWay(const Text& path) {
+  for (Text at = path; !at.empty();) {
+    while (EndsWithBackslash(at)) at.pop_back();
+    DWORD attributes = GetFileAttributesW(WidePath(at).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+      return at;
+    }
+    std::size_t separator = Text::npos;
+    for (std::size_t i = 0; i < at.size(); i = gbk::NextCharOffset(at, i))
+      if (at[i] == '\\') separator = i;
+    if (separator == Text::npos) return std::nullopt;
+    at = at.substr(0, separator);
+  }
+  return std::nullopt;
+}
+
 // Creates `folder` and its missing parents, each recorded before it is made.
 bool InstallRun::CreateTree(const Text& folder, InstallCause* cause) {
   if (FolderExists(folder)) return true;
@@ -232,6 +268,10 @@ bool InstallRun::CreateTree(const Text& folder, InstallCause* cause) {
     if (wide.empty() || !FileLayer().create_directory(wide.c_str(), nullptr)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(*path)) continue;
       *cause = CauseOfLastError("创建文件夹", *path);
+      // The system says only "path not found" (or "already exists"): name the file instead.
+      if (std::optional<Text> file = FileInTheWay(*path)) {
+        cause->detail = "有一个文件挡住了要创建的文件夹：\r\n" + *file + "\r\n请移走或改名后再试。";
+      }
       return false;
     }
     observer_.OnFolderCreated(*path);
@@ -327,6 +367,7 @@ bool InstallRun::WriteUninstaller() {
       !file.Close()) {
     return Fail(CauseOfLastError("写入卸载程序", path));
   }
+  FinalStepDone("uninstaller written: " + path + " (" + std::to_string(image->size()) + " bytes)");
   return true;
 }
 
@@ -371,6 +412,7 @@ bool InstallRun::WriteRegistry() {
     }
     observer_.OnRegistryValue(value.name, value.Shown());
   }
+  FinalStepDone("uninstall entry written");
   return true;
 }
 
@@ -402,13 +444,17 @@ InstallOutcome InstallRun::Run() {
     std::wstring archive = WidePath(ArchivePath());
     SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(archive.c_str());
+    FinalStepDone("archive removed: " + ArchivePath());
+    if (request_.hold_before_commit) observer_.OnFinalStep("waiting for the page's bar to reach its end");
     bool go = request_.hold_before_commit ? control_.WaitForCommit() : control_.Checkpoint();
     if (!go) failure_ = Failure{InstallCause{"安装已取消", folder_, ERROR_CANCELLED, Text()}, true};
     done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &cause);
     if (go && !done) Fail(cause);
+    if (done) FinalStepDone("journal finished: " + JoinPath(folder_, kJournalName));
   }
   if (done) {
     journal_.Commit();
+    observer_.OnFinalStep("committed: the journal flushed and closed, the replaced files' aside copies deleted");
     observer_.OnProgress(total_, total_);
     outcome.result = InstallResult::Installed;
   } else {
@@ -497,6 +543,7 @@ class InstallWorker::PostingObserver : public InstallObserver {
   void OnArchiveWritten(const Text& path, std::uint64_t size) override { watcher_.OnArchiveWritten(path, size); }
   void OnEntryExtracted(const Text& path, std::uint64_t size) override { watcher_.OnEntryExtracted(path, size); }
   void OnRegistryValue(const Text& name, const Text& value) override { watcher_.OnRegistryValue(name, value); }
+  void OnFinalStep(const Text& what) override { watcher_.OnFinalStep(what); }
   void OnRolledBack(const std::optional<InstallCause>& failure) override { watcher_.OnRolledBack(failure); }
   void OnFinished(const InstallOutcome& outcome) override { watcher_.OnFinished(outcome); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {

@@ -55,7 +55,12 @@ class InstallObserver {
   virtual void OnArchiveWritten(const Text& /*path*/, std::uint64_t /*size*/) {}
   virtual void OnEntryExtracted(const Text& /*path*/, std::uint64_t /*size*/) {}
   virtual void OnRegistryValue(const Text& /*name*/, const Text& /*value*/) {}
-  // `done` of `total` bytes written (the archive, then every entry inflated).
+  // One of the last steps, between the last extraction and the end, in words: the
+  // uninstaller written, the archive removed, the wait for the page's bar, the journal
+  // finished as uninst.dat, the install committed (flushed, aside copies deleted).
+  virtual void OnFinalStep(const Text& /*what*/) {}
+  // `done` of `total` bytes written (the archive, then every entry inflated), then the last
+  // steps' share of the work.
   virtual void OnProgress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
   virtual void OnRolledBack(const std::optional<InstallCause>& /*undo_failure*/) {}
   virtual void OnFinished(const InstallOutcome& /*outcome*/) {}

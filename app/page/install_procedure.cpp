@@ -49,7 +49,8 @@ class CentredOnOwner {
     RECT page = {}, rect = {};
     GetWindowRect(owner_, &page);
     GetWindowRect(box, &rect);
-    MONITORINFO monitor = {sizeof(monitor)};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;

@@ -93,6 +93,8 @@ void RemoveFiles(const std::vector<JournalRecord>& records, const std::vector<Te
     if (!DeleteFileW(wide.c_str())) {
       SetFileAttributesW(wide.c_str(), attributes);
       report.remaining.push_back(path);
+    } else {
+      report.removed.push_back(path);
     }
   }
 }
@@ -117,7 +119,11 @@ void RemoveFolders(const std::vector<JournalRecord>& records, const std::vector<
   for (const Text& folder : ordered) {
     if (std::any_of(later.begin(), later.end(), [&](const Text& path) { return Holds(folder, path); })) continue;
     std::wstring wide = WidePath(folder);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveDirectoryW(wide.c_str())) continue;
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    if (RemoveDirectoryW(wide.c_str())) {
+      report.removed.push_back(folder);
+      continue;
+    }
     // A folder that still holds the user's files (or kept ones) stays with them.
     if (GetLastError() == ERROR_DIR_NOT_EMPTY) {
       report.spared.push_back(folder);
@@ -134,10 +140,13 @@ void RemoveEntry(const std::vector<JournalRecord>& records, RemovalReport& repor
       if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(wide.c_str())) report.remaining.push_back(record.path);
+      else report.removed.push_back(record.path);
     } else if (record.kind == JournalKind::Key) {
       LONG status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, WidePath(record.path).c_str());
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
         report.remaining.push_back("HKEY_LOCAL_MACHINE\\" + record.path);
+      } else if (status == ERROR_SUCCESS) {
+        report.removed.push_back("HKEY_LOCAL_MACHINE\\" + record.path);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "app/uninstall/uninstaller.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,24 @@ Text UninstallUsage() {
          "　　0　已卸载\n"
          "　　1　卸载失败\n"
          "　　2　已取消";
+}
+
+// True when `folder` holds anything besides `own` (full paths).
+bool HoldsOtherFiles(const Text& folder, const std::vector<Text>& own) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((WidePath(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool other = false;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::optional<Text> path = GbkFromWide(WidePath(folder) + L"\\" + name);
+    other = !path || std::none_of(own.begin(), own.end(), [&](const Text& mine) {
+      return CompareStringOrdinal(WidePath(mine).c_str(), -1, WidePath(*path).c_str(), -1, TRUE) == CSTR_EQUAL;
+    });
+  } while (!other && FindNextFileW(search, &found));
+  FindClose(search);
+  return other;
 }
 
 Text Lines(const std::vector<Text>& paths) {
@@ -302,7 +321,6 @@ bool Uninstall::WaitForProductClosed() {
 }
 
 int Uninstall::Finish(const RemovalReport& report) {
-  for (const Text& path : report.spared) LogLine("kept, it holds other files: " + path);
   Text changed = report.changed.empty() ? Text() : "\n\n以下文件在安装后被修改过，已保留：" + Lines(report.changed);
   if (!report.Complete()) {
     boxes_.Show("卸载未完成，以下项目未能删除：" + Lines(report.remaining) + changed +
@@ -313,7 +331,15 @@ int Uninstall::Finish(const RemovalReport& report) {
   }
   std::wstring journal = WidePath(journal_);
   if (!DeleteFileW(journal.c_str())) MoveFileExW(journal.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  boxes_.Show("Quillon 已卸载。" + changed, report.changed.empty() ? kInformationIcon : kWarningIcon);
+  // The product's folder stays while it holds a file the user added: the box names it, so
+  // "已卸载" does not leave the user looking for an empty folder that is not.
+  std::vector<Text> kept = report.spared;
+  const Text product_folder = ParentOf(self_text_);
+  if (HoldsOtherFiles(product_folder, {self_text_, journal_})) kept.insert(kept.begin(), product_folder);
+  for (const Text& folder : kept) LogLine("kept, it holds files added after the install: " + folder);
+  Text added = kept.empty() ? Text() : "\n\n以下文件夹中有安装后添加的文件，已保留：" + Lines(kept);
+  boxes_.Show("Quillon 已卸载。" + added + changed,
+              report.changed.empty() && kept.empty() ? kInformationIcon : kWarningIcon);
   // Handed over only once the result box is closed: the helper waits for this process to
   // end, and nothing keeps it running from here.
   std::vector<Text> folders = RecordedFoldersAbove(records_, self_text_);
@@ -337,6 +363,7 @@ int Uninstall::Run() {
     return boxes_.silent() ? kUninstallFailed : kUninstallCancelled;
   }
   RemovalReport report = RemoveInstalled(records_, {self_text_, journal_});
+  for (const Text& path : report.removed) LogLine("removed: " + path);
   for (const Text& path : report.changed) LogLine("kept, changed after the install: " + path);
   for (const Text& path : report.remaining) LogLine("not removed: " + path);
   return Finish(report);

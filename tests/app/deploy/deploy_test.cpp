@@ -76,6 +76,13 @@ TEST(ParseCommandLine, RefusesAFolderTooLongForTheProduct) {
   std::wstring folder = L"D:\\" + std::wstring(40, L'a');
   EXPECT_TRUE(ParseCommandLine(L"setup.exe /D=" + folder, folder.size()).folder);
   EXPECT_TRUE(ParseCommandLine(L"setup.exe /D=" + folder, folder.size() - 1).Bad());
+  // The refusal gives the limit, whether or not a launcher quoted the argument.
+  for (const std::wstring& argument : {L"/D=" + folder, L"\"/D=" + folder + L"\"", L"/d=" + folder + L"  "}) {
+    Text reason = BadArgumentReason(argument, folder.size() - 1);
+    EXPECT_NE(reason.find("最多 " + std::to_string(folder.size() - 1) + " 个字符"), Text::npos) << reason;
+    EXPECT_TRUE(BadArgumentReason(argument, folder.size()).empty());
+  }
+  EXPECT_TRUE(BadArgumentReason(L"/X", 3).empty());
 }
 
 TEST(ArgumentsOf, SkipsTheProgramNameQuotedOrNot) {

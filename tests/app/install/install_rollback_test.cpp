@@ -363,6 +363,55 @@ void KillInstallWhileExtracting(const Text& target, const Text& trace) {
   ASSERT_TRUE(PathExists(InProgressJournalPath()));
 }
 
+// The steps between the last extraction and the end are each said (the log writes them) and
+// counted in the progress: the bar no longer waits at its end while they run.
+TEST_F(Rollback, TheLastStepsAreSaidAndCountedInTheProgress) {
+  struct Recorder : InstallObserver {
+    std::vector<std::string> steps;   // after the last extraction
+    std::vector<std::uint64_t> done;  // the progress as each step began
+    std::uint64_t now = 0, total = 0;
+    void OnEntryExtracted(const Text&, std::uint64_t) override {
+      steps.clear();
+      done.clear();
+    }
+    void OnRegistryValue(const Text&, const Text&) override {
+      if (steps.empty() || steps.back() != "registry") steps.push_back("registry");
+    }
+    void OnFinalStep(const Text& what) override {
+      steps.push_back(what.substr(0, what.find(':')));
+      done.push_back(now);
+    }
+    void OnProgress(std::uint64_t d, std::uint64_t t) override { now = d, total = t; }
+  } recorder;
+  InstallControl control;
+  ASSERT_EQ(Install(recorder, control).result, InstallResult::Installed);
+  const std::vector<std::string> expected = {"uninstaller written", "registry",         "uninstall entry written",
+                                             "archive removed",     "journal finished", "committed"};
+  EXPECT_EQ(recorder.steps, expected);
+  ASSERT_EQ(recorder.done.size(), 5u);
+  EXPECT_LT(recorder.done[0], recorder.total) << "the bar was full before the last steps";
+  for (std::size_t i = 1; i < recorder.done.size(); ++i)
+    EXPECT_GT(recorder.done[i], recorder.done[i - 1]) << "the step before step " << i + 1 << " was not counted";
+  EXPECT_EQ(recorder.now, recorder.total);
+}
+
+// A file where a folder of the install must go is named as what is in the way, not left to
+// the system's "path not found"; the install is undone.
+TEST_F(Rollback, AFileInTheWayOfAFolderIsNamed) {
+  CreateDirectoryA((scratch_ / "Programs").c_str(), nullptr);
+  CreateDirectoryA(target_.c_str(), nullptr);
+  const Text in_the_way = target_ + "\\quillsuite";
+  ASSERT_TRUE(WriteFileBytes(in_the_way, "a file, not a folder"));
+  std::string before = Snapshot(scratch_.path());
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  ASSERT_TRUE(outcome.cause.has_value());
+  const Text said = DescribeOutcome(outcome);
+  EXPECT_NE(said.find("文件挡住了"), Text::npos) << said;
+  EXPECT_NE(said.find(in_the_way + "\r\n"), Text::npos) << "the file is not named: " << said;
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+}
+
 // The next install rolls a killed one back before it starts. Here the next run then finds no
 // space, so it changes nothing itself: what remains is the state from before the first run.
 TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {

@@ -14,20 +14,20 @@ constexpr char kNotGbk[] = "目录名含有无法使用的字符";
 
 struct ChoiceCase {
   const wchar_t* path;
-  const char* folder;   // the GBK folder the field receives; nullptr when refused
-  const char* refusal;  // a part of the refusal
+  const char* folder;  // the GBK folder the field receives; nullptr when refused
+  const char* named;   // refused: how the refusal names the folder ("?" for what GBK lacks)
 };
 
-TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHolds) {
+TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHoldsAndNamesTheFolderItRefuses) {
   const ChoiceCase cases[] = {
       {L"D:\\Games", "D:\\Games", ""},
       {L"D:\\\x8F6F\x4EF6", "D:\\软件", ""},
       {L"D:\\\x4E57\\", "D:\\乗\\", ""},  // a GBK trail byte of 0x5C is no separator
-      {L"D:\\Fran\xE7" L"ais", nullptr, kNotGbk},   // no best fit to "c"
+      {L"D:\\Fran\xE7" L"ais", nullptr, "D:\\Fran?ais"},   // no best fit to "c"
       {L"D:\\\xE9t\xE9", "D:\\été", ""},  // pinyin letters are GBK
-      {L"D:\\Espa\xF1" L"a", nullptr, kNotGbk},
-      {L"D:\\Spiele\\\xD83D\xDE00", nullptr, kNotGbk},  // outside the BMP
-      {L"D:\\\x0E44\x0E17\x0E22", nullptr, kNotGbk},
+      {L"D:\\Espa\xF1" L"a", nullptr, "D:\\Espa?a"},
+      {L"D:\\Spiele\\\xD83D\xDE00", nullptr, "D:\\Spiele\\?"},  // outside the BMP
+      {L"D:\\\x0E44\x0E17\x0E22", nullptr, "D:\\???"},
   };
   for (const ChoiceCase& c : cases) {
     FolderChoice choice = CheckChosenFolder(c.path, 30);
@@ -37,7 +37,8 @@ TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHolds) {
       EXPECT_EQ(*choice.folder, c.folder);
     } else {
       EXPECT_FALSE(choice.folder.has_value());
-      EXPECT_EQ(choice.refusal, c.refusal);
+      EXPECT_EQ(choice.refusal.rfind(kNotGbk, 0), 0u) << choice.refusal;
+      EXPECT_NE(choice.refusal.find(Text("\n") + c.named), Text::npos) << choice.refusal;
     }
   }
 }
