@@ -43,6 +43,7 @@ SkinOptions MainWindowOptions() {
 
 constexpr char kPromptTitle[] = "提示";
 constexpr char kUsageTitle[] = "命令行用法";
+constexpr char kOtherRunningText[] = "另一个 Quillon 安装或卸载程序正在运行，请等它结束后再试。";
 constexpr char kDamagedText[] = "安装包已损坏，请重新下载";
 constexpr char kNoWindowText[] = "无法显示安装程序窗口";
 constexpr int kErrorIcon = 16;
@@ -114,6 +115,7 @@ void Installer::OnWindowCreated(HWND window) {
 }
 
 int Installer::Main(HINSTANCE instance) {
+  RecoverKilledRun();  // before the page shows: leaving it at once must not leave a half install
   ConstructGlobals();
   SetExitRoutine([this] { OnExit(); });
   StartToolkit(instance);
@@ -220,8 +222,10 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   CommandLine command = ParseCommandLine(command_line, MaxFolderLength());
   silent_ = command.silent;
   if (command.Bad()) {
-    Text text = "命令行参数无效：" + GbkForDisplay(command.bad_argument);
-    SayOnStderr(text);
+    Text reason = BadArgumentReason(command.bad_argument, MaxFolderLength());
+    Text text = "命令行参数无效：" + GbkForDisplay(command.bad_argument) + (reason.empty() ? "" : "\n" + reason);
+    // The console shows the argument as it was given, in any language: UTF-16 to the end.
+    SayOnStderr(L"命令行参数无效：" + command.bad_argument + (reason.empty() ? L"" : L"\n" + WideFromGbk(reason).value_or(std::wstring())));
     if (silent_) return kExitBadCommandLine;
     ShowBoxAndExit(instance, text + "\n\n" + UsageText(), kPromptTitle, kErrorIcon, kExitBadCommandLine);
   }
@@ -232,8 +236,13 @@ int Installer::Run(HINSTANCE instance, const std::wstring& command_line) {
   if (command.log_path) OpenInstallLog(*command.log_path);
   LogStart(command.arguments);
   if (!single_instance_.Acquire()) {
-    LogFailure("another installer of the product is running", ERROR_ALREADY_EXISTS);
-    if (!silent_) SingleInstance::BringOtherToFront(kAppWindowClass);
+    // Not a failure of this one: it steps aside for the other, which it names in words.
+    LogLine("end: another installer or uninstaller of the product is running; this one did nothing");
+    // The other one's page comes to the front; an uninstaller has no page (its question is a
+    // box), so the user is told in a box instead of seeing nothing at all. /S stays silent.
+    if (!silent_ && !SingleInstance::BringOtherToFront(kAppWindowClass)) {
+      ShowBoxAndExit(instance, kOtherRunningText, kPromptTitle, kErrorIcon, kExitAlreadyRunning);
+    }
     return kExitAlreadyRunning;
   }
   check_integrity_ = true;
@@ -263,6 +272,7 @@ void Installer::RunSilent(const Text& folder) {
   // The page's own install (marker, archive, extraction, uninstall entry, each change in the
   // journal and all of it undone on a failure), run on this thread: there is no window to
   // keep answering. The installed program is not started.
+  RecoverKilledRun();
   InstallRequest request;
   request.folder = folder;
   InstallControl control;

@@ -13,8 +13,9 @@ time field per entry.
 Before anything is written, the folder is refused (exit 1, naming the file) when it holds
 what the installer would refuse: a device name (CON, AUX, NUL, COM1 ...), a name that is
 not GBK or that Windows cannot hold, a name too long, a link that points outside the
-folder, something that is neither file nor folder, two names that differ only in case, or
-no quill.exe at its top.
+folder, something that is neither file nor folder, two names that differ only in case, a
+file at its top that the install writes itself (Uninst.exe, uninst.dat), or no quill.exe
+at its top. Names at the top are compared as Windows compares them: QUILL.EXE is quill.exe.
 """
 import os
 import re
@@ -38,6 +39,15 @@ VERSION_MADE_BY = 63  # 6.3, MS-DOS host
 ATTR_FOLDER = 0x10
 ATTR_ARCHIVE = 0x20
 FILETIME_EPOCH = 11644473600  # seconds from 1601 to 1970
+
+
+# Files the install writes into quillsuite\ itself, after the product's files: a product's
+# own file of such a name would be overwritten without a word.
+WRITTEN_BY_INSTALL = {
+    "uninst.exe": "the install writes its own uninstaller (Uninst.exe) there",
+    "uninst.dat": "the install writes its uninstall record (uninst.dat) there",
+}
+PROGRAM = "quill.exe"
 
 
 class Refused(Exception):
@@ -194,6 +204,20 @@ def mtime(path):
     return int(os.stat(path).st_mtime)
 
 
+def check_top(folder):
+    """The top of the folder as Windows sees it, without regard to case: the program is
+    there, and nothing the install overwrites."""
+    names = os.listdir(folder)
+    for name in sorted(names):
+        why = WRITTEN_BY_INSTALL.get(name.lower())
+        if why:
+            raise Refused("%s: %s and would overwrite this file; rename or remove it" %
+                          (os.path.join(folder, name), why))
+    if not any(name.lower() == PROGRAM and os.path.isfile(os.path.join(folder, name)) for name in names):
+        raise Refused("%s: the folder has no quill.exe, the program the installer starts" %
+                      os.path.join(folder, PROGRAM))
+
+
 def main():
     if len(sys.argv) != 3:
         print("usage: package_folder.py PRODUCT_FOLDER OUT.zip", file=sys.stderr)
@@ -202,9 +226,7 @@ def main():
     try:
         if not os.path.isdir(folder):
             raise Refused("%s: not a folder" % folder)
-        if not os.path.isfile(os.path.join(folder, "quill.exe")):
-            raise Refused("%s: the folder has no quill.exe, the program the installer starts" %
-                          os.path.join(folder, "quill.exe"))
+        check_top(folder)
         folders, files = walk(folder)
     except Refused as refusal:
         print("package: refused: %s" % refusal, file=sys.stderr)

@@ -165,13 +165,25 @@ CommandLine ParseCommandLine(const std::wstring& line, std::size_t max_folder_le
   return command;
 }
 
+// Each switch on a line of its own, its meaning indented on the next: in the box's
+// proportional font, padding after switches of different widths left the meanings in no
+// column. Each exit code on its own line, so a code never parts from its meaning.
 Text UsageText() {
   return "用法：QuillonSetup.exe [/S] [/LOG=日志文件] [/?] [/D=安装目录]\n"
-         "/S　　静默安装：不显示窗口，不启动程序\n"
-         "/LOG=　把安装的每一步追加写入日志文件（UTF-8）\n"
-         "/?　　显示本说明\n"
-         "/D=　　安装目录，必须是最后一个参数，可含空格，不加引号\n"
-         "退出代码：0 成功，1 安装失败，2 命令行无效，3 安装包已损坏，4 已有安装程序在运行";
+         "/S\n"
+         "　　静默安装：不显示窗口，不启动程序\n"
+         "/LOG=日志文件\n"
+         "　　把安装的每一步追加写入日志文件（UTF-8）\n"
+         "/?\n"
+         "　　显示本说明\n"
+         "/D=安装目录\n"
+         "　　必须是最后一个参数，可含空格，不加引号\n"
+         "退出代码：\n"
+         "　　0　成功\n"
+         "　　1　安装失败\n"
+         "　　2　命令行无效\n"
+         "　　3　安装包已损坏\n"
+         "　　4　已有安装程序在运行";
 }
 
 Text GbkForDisplay(const std::wstring& wide) {
@@ -180,4 +192,18 @@ Text GbkForDisplay(const std::wstring& wide) {
   Text text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   if (size > 0) WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
+}
+
+Text BadArgumentReason(const std::wstring& bad_argument, std::size_t max_folder_length) {
+  std::wstring folder = bad_argument;
+  if (!folder.empty() && folder.front() == L'"') {
+    folder.erase(0, 1);
+    while (!folder.empty() && (IsBlank(folder.back()) || folder.back() == L'"')) folder.pop_back();
+  }
+  if (!StartsWithSwitch(folder, 0, L"/D=")) return Text();
+  folder.erase(0, 3);
+  while (!folder.empty() && IsBlank(folder.back())) folder.pop_back();
+  if (folder.size() <= max_folder_length) return Text();
+  return "安装目录太长：有 " + std::to_string(folder.size()) + " 个字符，本产品的安装目录最多 " +
+         std::to_string(max_folder_length) + " 个字符（安装后最长的文件路径不能超过 MAX_PATH " + std::to_string(MAX_PATH) + "）。";
 }

@@ -54,3 +54,8 @@ Text UsageText();
 
 // `wide` as GBK for showing it; a character GBK lacks becomes "?".
 Text GbkForDisplay(const std::wstring& wide);
+
+// Why a bad argument is bad, in words, when there is more to say than that it is invalid: a
+// /D= folder longer than the product allows gets the limit (`max_folder_length` characters),
+// as the folder dialog's refusal does. Empty otherwise.
+Text BadArgumentReason(const std::wstring& bad_argument, std::size_t max_folder_length);

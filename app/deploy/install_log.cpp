@@ -101,21 +101,33 @@ void LogStart(const std::wstring& arguments) { LogWideLine(L"start: arguments ["
 
 namespace {
 
+// A text of several lines as one line of the log.
+Text OneLine(Text text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+void LogRecovery(Recovery what, const InstallCause& cause) {
+  switch (what) {
+    case Recovery::Nothing: return;
+    case Recovery::RolledBack: LogLine("recovery: the changes of a killed install were undone"); return;
+    case Recovery::Completed: LogLine("recovery: a killed install had committed; its aside copies were deleted"); return;
+    case Recovery::Refused: LogLine("recovery: a journal was refused and set aside; nothing in it was acted on"); return;
+    case Recovery::Failed:
+      LogLine("recovery: an install stopped before its end could not be rolled back: " + OneLine(DescribeCause(cause)));
+      return;
+  }
+}
+
 // Writes each step of an install as the worker makes it. The worker's calls come one at a
 // time, and each line is written whole.
 class LogObserver : public InstallObserver {
  public:
   void OnStart(const Text& folder) override { LogLine("folder: " + folder); }
+  void OnRecovered(Recovery what) override { LogRecovery(what, InstallCause{}); }
   void OnMarkerWritten(const Text& path) override { LogLine("marker written: " + path); }
   void OnJournalNote(const Text& line) override { LogLine(line); }
-  void OnRecovered(Recovery what) override {
-    switch (what) {
-      case Recovery::RolledBack: LogLine("recovery: the changes of a killed install were undone"); break;
-      case Recovery::Completed: LogLine("recovery: a killed install had committed; its aside copies were deleted"); break;
-      case Recovery::Refused: LogLine("recovery: a journal was refused and set aside; nothing in it was acted on"); break;
-      default: break;
-    }
-  }
   void OnEarlierJournal(EarlierJournal what, std::size_t kept, std::size_t dropped) override {
     if (what == EarlierJournal::Damaged) {
       LogLine("earlier install: its journal is damaged and is not used; the new journal lists the files of this "
@@ -135,6 +147,7 @@ class LogObserver : public InstallObserver {
   void OnEntryExtracted(const Text& path, std::uint64_t size) override {
     LogLine("extracted: " + path + " (" + std::to_string(size) + " bytes)");
   }
+  void OnFinalStep(const Text& what) override { LogLine(what); }
   void OnRegistryValue(const Text& name, const Text& value) override {
     LogLine("registry value: HKEY_LOCAL_MACHINE\\" + Text(kUninstallKey) + "\\" + name + " = " + value);
   }
@@ -147,9 +160,16 @@ class LogObserver : public InstallObserver {
       LogLine("end: success");
       return;
     }
+    if (outcome.result == InstallResult::Cancelled) {
+      // A cancel is the user's choice, not a failure of the step it stopped at.
+      LogLine(Text("end: cancelled by the user; ") +
+              (!outcome.changed ? "nothing had been changed"
+               : outcome.undo_failure ? "not every change could be undone: " + OneLine(DescribeCause(*outcome.undo_failure))
+                                      : "every change was undone"));
+      return;
+    }
     Text cause = outcome.cause ? DescribeCause(*outcome.cause) : Text("the install was cancelled");
-    for (char& c : cause)
-      if (c == '\r' || c == '\n') c = ' ';
+    cause = OneLine(cause);
     if (outcome.changed) cause += outcome.undo_failure ? " (not every change could be undone)" : " (every change was undone)";
     LogFailure(cause, outcome.cause ? outcome.cause->error : ERROR_CANCELLED);
   }
@@ -161,14 +181,21 @@ LogObserver log_observer;
 
 InstallObserver& InstallLogObserver() { return log_observer; }
 
+void RecoverKilledRun() {
+  InstallCause cause;
+  LogRecovery(RecoverInterruptedInstall(InProgressJournalPath(), SystemMarkerPath(), LogLine, &cause), cause);
+}
+
 void LogFailure(const Text& cause, DWORD error) {
   LogWideLine(L"end: failure, error " + WideNumber(error) + L" (" + SystemErrorWide(error) + L"): " + Wide(cause));
 }
 
-void SayOnStderr(const Text& text) {
+void SayOnStderr(const Text& text) { SayOnStderr(Wide(text)); }
+
+void SayOnStderr(const std::wstring& text) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (!error || error == INVALID_HANDLE_VALUE) return;
-  std::string line = Utf8(Wide(text)) + "\n";
+  std::string line = Utf8(text) + "\n";
   DWORD written = 0;
   WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

@@ -31,9 +31,16 @@ void LogStart(const std::wstring& arguments);
 // The end of a run that failed: the cause, and the Windows error code with its system text.
 void LogFailure(const Text& cause, DWORD error);
 
+// Rolls back the journal that a killed install or uninstall left behind, if there is one, and
+// logs what it did. Every start of the installer (the page and /S) and of the uninstaller
+// calls it before it shows anything or acts, so that leaving at once, or uninstalling, does
+// not find the machine half changed.
+void RecoverKilledRun();
+
 // Writes an install's steps as they happen: the folder, the marker, the archive with its
 // size, each entry extracted, each registry value, and the end (success, or the cause).
 InstallObserver& InstallLogObserver();
 
 // Writes a GBK line to stderr (for the administrator running the installer from a console).
 void SayOnStderr(const Text& text);
+void SayOnStderr(const std::wstring& text);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -26,12 +27,6 @@ constexpr UINT kFinishedMessage = WM_APP + 19;
 constexpr wchar_t kNotifyClass[] = L"QuillonInstallNotify";
 constexpr char kJournalName[] = "quillsuite\\uninst.dat";
 constexpr std::uint64_t kJournalAllowance = 64 * 1024;  // the journals and the marker
-
-Text SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? Text(buffer, length) : Text();
-}
 
 // The observer's calls one at a time, whichever thread makes them.
 class SerialObserver : public InstallObserver {
@@ -60,6 +55,7 @@ class SerialObserver : public InstallObserver {
     inner_.OnRegistryValue(name, value);
   }
   void OnEntryTakenOver(const Text& previous) override { Lock l(lock_); inner_.OnEntryTakenOver(previous); }
+  void OnFinalStep(const Text& what) override { Lock l(lock_); inner_.OnFinalStep(what); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {
     Lock l(lock_);
     inner_.OnProgress(done, total);
@@ -94,13 +90,18 @@ struct Failure {
   bool cancelled = false;
 };
 
+// The last steps (uninstaller, uninstall entry, archive removed, journal finished) and their
+// share of the bar: a fiftieth of the bytes unpacked, a quarter each.
+constexpr std::uint64_t kFinalStepCount = 4;
+constexpr std::uint64_t kFinalStepsFraction = 50;
+
 // One run of the install: the request, the journal, the progress and the first failure.
 class InstallRun {
  public:
   InstallRun(const InstallRequest& request, InstallObserver& observer, InstallControl& control)
       : request_(request), observer_(observer), control_(control) {
     folder_ = request.folder;
-    marker_ = request.marker_path.empty() ? JoinPath(SystemFolder(), kMarkerFileName) : request.marker_path;
+    marker_ = request.marker_path.empty() ? SystemMarkerPath() : request.marker_path;
     journal_path_ = request.journal_path.empty() ? InProgressJournalPath() : request.journal_path;
     archive_ = request.archive.data ? request.archive : PayloadArchive();
     archive_path_ = TemporaryArchivePath(folder_);
@@ -126,6 +127,8 @@ class InstallRun {
   bool WriteJournalDigest(const std::string& journal);
   bool Stopped();
   void AddProgress(std::uint64_t bytes);
+  // A last step is done: said to the observer, and its part of final_share_ counted.
+  void FinalStepDone(const Text& what);
   bool Fail(const InstallCause& cause) {
     if (!failure_) failure_ = Failure{cause, false};
     return false;
@@ -147,6 +150,7 @@ class InstallRun {
   std::vector<JournalRecord> earlier_;  // what an earlier install in the folder installed
   std::atomic<std::uint64_t> done_{0};
   std::uint64_t total_ = 1;
+  std::uint64_t final_share_ = 0;  // of total_: the steps after the extraction
   std::optional<Failure> failure_;
 };
 
@@ -159,6 +163,11 @@ bool InstallRun::Stopped() {
 void InstallRun::AddProgress(std::uint64_t bytes) {
   std::uint64_t done = done_ += bytes;
   observer_.OnProgress(done < total_ ? done : total_, total_);
+}
+
+void InstallRun::FinalStepDone(const Text& what) {
+  observer_.OnFinalStep(what);
+  AddProgress(final_share_ / kFinalStepCount);
 }
 
 bool InstallRun::Prepare() {
@@ -300,7 +309,10 @@ bool InstallRun::CheckSpace(const std::vector<ArchiveEntryInfo>& entries) {
     sizes.push_back(entry.size);
     data += entry.size;
   }
-  total_ = data > 0 ? data : 1;
+  // The steps after the extraction (the uninstaller, the registry, the journal and the
+  // flushes) take their share of the bar, so it does not wait at its end for them.
+  final_share_ = std::max<std::uint64_t>(data / kFinalStepsFraction, kFinalStepCount);
+  total_ = data + final_share_;
   std::uint64_t needed = SpaceFor(sizes, ClusterBytesFor(folder_));
   InstallCause cause;
   std::optional<std::uint64_t> free = FreeBytesFor(folder_, &cause);
@@ -325,6 +337,24 @@ bool InstallRun::WriteMarker() {
   if (!WritePrivateProfileStringA("sftc", "tc", "真", marker_.c_str())) return Fail(CauseOfLastError("写入标记文件", marker_));
   observer_.OnMarkerWritten(marker_);
   return true;
+}
+
+// The file that stands where folder `path` or one of its parents must go, or nothing.
+std::optional<Text> FileInTheWay(const Text& path) {
+  for (Text at = path; !at.empty();) {
+    while (EndsWithBackslash(at)) at.pop_back();
+    DWORD attributes = GetFileAttributesW(WidePath(at).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+      return at;
+    }
+    std::size_t separator = Text::npos;
+    for (std::size_t i = 0; i < at.size(); i = gbk::NextCharOffset(at, i))
+      if (at[i] == '\\') separator = i;
+    if (separator == Text::npos) return std::nullopt;
+    at = at.substr(0, separator);
+  }
+  return std::nullopt;
 }
 
 // Creates `folder` and its missing parents, each recorded before it is made; `folder` itself
@@ -352,6 +382,10 @@ bool InstallRun::CreateTree(const Text& folder, InstallCause* cause, SECURITY_AT
     if (wide.empty() || !FileLayer().create_directory(wide.c_str(), attributes)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(*path)) continue;
       *cause = CauseOfLastError("创建文件夹", *path);
+      // The system says only "path not found" (or "already exists"): name the file instead.
+      if (std::optional<Text> file = FileInTheWay(*path)) {
+        cause->detail = "有一个文件挡住了要创建的文件夹：\r\n" + *file + "\r\n请移走或改名后再试。";
+      }
       return false;
     }
     observer_.OnFolderCreated(*path);
@@ -449,6 +483,7 @@ bool InstallRun::WriteUninstaller() {
       !file.Close()) {
     return Fail(CauseOfLastError("写入卸载程序", path));
   }
+  FinalStepDone("uninstaller written: " + path + " (" + std::to_string(image->size()) + " bytes)");
   return true;
 }
 
@@ -476,6 +511,7 @@ bool InstallRun::WriteRegistry() {
   for (const EntryValue& value : values) {
     if (!WriteEntryValue(key.get(), value, existed)) return false;
   }
+  FinalStepDone("uninstall entry written");
   return true;
 }
 
@@ -559,15 +595,19 @@ InstallOutcome InstallRun::Run() {
     std::wstring archive = WidePath(ArchivePath());
     SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(archive.c_str());
+    FinalStepDone("archive removed: " + ArchivePath());
+    if (request_.hold_before_commit) observer_.OnFinalStep("waiting for the page's bar to reach its end");
     bool go = control_.BeginCommit(request_.hold_before_commit);
     if (!go) failure_ = Failure{InstallCause{"安装已取消", folder_, ERROR_CANCELLED, Text()}, true};
     std::string journal;
     done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &journal, &cause);
     if (go && !done) Fail(cause);
     done = done && WriteJournalDigest(journal);
+    if (done) FinalStepDone("journal finished: " + JoinPath(folder_, kJournalName));
   }
   if (done) {
     journal_.Commit();
+    observer_.OnFinalStep("committed: the journal flushed and closed, the replaced files' aside copies deleted");
     observer_.OnProgress(total_, total_);
     outcome.result = InstallResult::Installed;
   } else {
@@ -582,6 +622,13 @@ InstallOutcome InstallRun::Run() {
 }
 
 }  // namespace
+
+Text SystemMarkerPath() {
+  char buffer[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+  Text folder = length > 0 && length < MAX_PATH ? Text(buffer, length) : Text();
+  return JoinPath(folder, kMarkerFileName);
+}
 
 Text DescribeOutcome(const InstallOutcome& outcome) {
   Text text = outcome.cause ? DescribeCause(*outcome.cause) : Text("安装未完成");
@@ -665,6 +712,7 @@ class InstallWorker::PostingObserver : public InstallObserver {
   void OnEntryExtracted(const Text& path, std::uint64_t size) override { watcher_.OnEntryExtracted(path, size); }
   void OnRegistryValue(const Text& name, const Text& value) override { watcher_.OnRegistryValue(name, value); }
   void OnEntryTakenOver(const Text& previous) override { watcher_.OnEntryTakenOver(previous); }
+  void OnFinalStep(const Text& what) override { watcher_.OnFinalStep(what); }
   void OnRolledBack(const std::optional<InstallCause>& failure) override { watcher_.OnRolledBack(failure); }
   void OnFinished(const InstallOutcome& outcome) override { watcher_.OnFinished(outcome); }
   void OnProgress(std::uint64_t done, std::uint64_t total) override {

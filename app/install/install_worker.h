@@ -18,6 +18,9 @@
 #include "app/install/install_journal.h"
 #include "draw/text.h"
 
+// The marker INI where an install writes it: "quillmark.ini" in the system folder.
+Text SystemMarkerPath();
+
 struct InstallRequest {
   Text folder;          // the install folder
   Text marker_path;     // empty: "quillmark.ini" in the system folder
@@ -61,7 +64,12 @@ class InstallObserver {
   virtual void OnRegistryValue(const Text& /*name*/, const Text& /*value*/) {}
   // The entry named the install in `previous` (its product folder); this install takes it over.
   virtual void OnEntryTakenOver(const Text& /*previous*/) {}
-  // `done` of `total` bytes written (the archive, then every entry inflated).
+  // One of the last steps, between the last extraction and the end, in words: the
+  // uninstaller written, the archive removed, the wait for the page's bar, the journal
+  // finished as uninst.dat, the install committed (flushed, aside copies deleted).
+  virtual void OnFinalStep(const Text& /*what*/) {}
+  // `done` of `total` bytes written (the archive, then every entry inflated), then the last
+  // steps' share of the work.
   virtual void OnProgress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
   virtual void OnRolledBack(const std::optional<InstallCause>& /*undo_failure*/) {}
   virtual void OnFinished(const InstallOutcome& /*outcome*/) {}

@@ -56,6 +56,20 @@ struct ItemListFree {
   void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
 };
 
+// The refusal of a folder GBK cannot hold names it, as near as GBK shows it: each character
+// it lacks as "?" (never a best-fit look-alike, which would name another folder).
+Text NotGbkRefusal(const std::wstring& path) {
+  Text shown;
+  int size = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                 "?", nullptr);
+  if (size > 0) {
+    shown.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), shown.data(), size, "?",
+                        nullptr);
+  }
+  return Text(kNotGbkRefusal) + "：\n" + shown + "\n显示为“?”的字符不能用在安装目录中，请选择另一个目录。";
+}
+
 Text TooLongRefusal(std::size_t longest) {
   return "安装目录太长：安装后最长的文件路径将有 " + std::to_string(longest) + " 个字符，超过系统允许的 " +
          std::to_string(kLongestSystemPath) + " 个字符（MAX_PATH " + std::to_string(MAX_PATH) + "）。请选择较短的目录。";
@@ -84,7 +98,7 @@ FolderChoice CheckChosenFolder(const std::wstring& path, std::size_t reach) {
   std::optional<std::wstring> normalised = NormalisedFolder(path);
   if (!normalised) return {std::nullopt, kTrailingDotRefusal};
   std::optional<Text> folder = GbkFromWide(*normalised);
-  if (!folder) return {std::nullopt, kNotGbkRefusal};
+  if (!folder) return {std::nullopt, NotGbkRefusal(*normalised)};
   std::size_t separator = EndsWithBackslash(*folder) ? 0 : 1;
   std::size_t longest = CharCount(*folder) + separator + reach;
   if (longest > kLongestSystemPath) return {std::nullopt, TooLongRefusal(longest)};

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -18,10 +19,71 @@ constexpr char kPromptTitle[] = "提示";
 constexpr char kFailureTitle[] = "安装失败";
 constexpr char kCompletionText[] = "恭喜您！《Quillon》 已经安装完成！";
 
-// The system's own message box; its texts are GBK, shown through the W function so that they
-// read right whatever the system's ANSI code page.
-int ShowSystemMessage(const Text& text, const Text& title, UINT flags) {
-  return MessageBoxW(nullptr, TextToWide(text).c_str(), TextToWide(title).c_str(), flags);
+// The system places its box at the centre of the owner's monitor, not of the owner. While
+// one is shown, a CBT hook on this thread moves it, as it is first activated, to the centre
+// of the page (inside the page's monitor's work area).
+class CentredOnOwner {
+ public:
+  explicit CentredOnOwner(HWND owner) {
+    owner_ = owner;
+    placed_ = false;
+    hook_ = owner ? SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId()) : nullptr;
+  }
+  ~CentredOnOwner() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    owner_ = nullptr;
+  }
+  CentredOnOwner(const CentredOnOwner&) = delete;
+  CentredOnOwner& operator=(const CentredOnOwner&) = delete;
+
+ private:
+  static LRESULT CALLBACK OnCbt(int code, WPARAM wparam, LPARAM lparam) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    if (code == HCBT_ACTIVATE && !placed_ && owner_ && GetWindow(box, GW_OWNER) == owner_) {
+      placed_ = true;
+      Centre(box);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static void Centre(HWND box) {
+    RECT page = {}, rect = {};
+    GetWindowRect(owner_, &page);
+    GetWindowRect(box, &rect);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    int x = page.left + (page.right - page.left - width) / 2, y = page.top + (page.bottom - page.top - height) / 2;
+    x = std::max<int>(work.left, std::min<int>(x, work.right - width));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
+    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  static thread_local HWND owner_;
+  static thread_local bool placed_;
+  HHOOK hook_ = nullptr;
+};
+thread_local HWND CentredOnOwner::owner_ = nullptr;
+thread_local bool CentredOnOwner::placed_ = false;
+
+// The system's own message box, owned by the page: modal to it and centred on it. Its texts
+// are GBK, shown through the W function so that they read right whatever the system's ANSI
+// code page. A box without an owner left the page disabled while the system chose the next
+// active window, and the page never got the keyboard back: Tab, Enter and Alt+F4 reached
+// nothing until a click. So the page takes the activation and the focus back at once.
+int ShowSystemMessage(HWND page, const Text& text, const Text& title, UINT flags) {
+  int answer = 0;
+  {
+    CentredOnOwner centred(page);
+    answer = MessageBoxW(page, TextToWide(text).c_str(), TextToWide(title).c_str(), flags);
+  }
+  if (page && IsWindow(page)) {
+    SetForegroundWindow(page);
+    SetActiveWindow(page);
+    SetFocus(page);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -35,7 +97,7 @@ void InstallProcedure::OnInstallClick() {
   // A disabled button can still be pressed from the keyboard: check the state itself.
   if (installing_ || !page_.AgreeChecked()) return;
   if (page_.FolderText().empty()) {
-    ShowSystemMessage("请先输入安装地址", kPromptTitle, MB_OK | MB_TASKMODAL);
+    ShowSystemMessage(page_.HostWindow(), "请先输入安装地址", kPromptTitle, MB_OK);
     return;
   }
   installing_ = true;
@@ -158,7 +220,7 @@ void InstallProcedure::FinishInstall() {
 
 void InstallProcedure::OnExitClick() {
   if (installing_) return;
-  int answer = ShowSystemMessage("您确定要退出安装?", kPromptTitle, MB_YESNO | MB_TASKMODAL);
+  int answer = ShowSystemMessage(page_.HostWindow(), "您确定要退出安装?", kPromptTitle, MB_YESNO);
   if (answer == IDYES) EndProcess(failed_ ? 1 : 0);  // after a failed install the exit says so
 }
 

@@ -83,7 +83,11 @@ void RemoveFiles(const std::vector<JournalRecord>& records, const std::vector<Te
       report.changed.push_back(path);  // the user's work now: kept
       continue;
     }
-    if (!file.valid() || !DeleteByHandle(file.get())) report.remaining.push_back(path);
+    if (!file.valid() || !DeleteByHandle(file.get())) {
+      report.remaining.push_back(path);
+    } else {
+      report.removed.push_back(path);
+    }
   }
 }
 
@@ -114,7 +118,10 @@ void RemoveFolders(const std::vector<JournalRecord>& records, const std::vector<
       continue;
     }
     FileHandle handle(OpenWithoutFollowing(wide, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-    if (handle.valid() && DeleteByHandle(handle.get())) continue;
+    if (handle.valid() && DeleteByHandle(handle.get())) {
+      report.removed.push_back(folder);
+      continue;
+    }
     // A folder that still holds the user's files (or kept ones) stays with them.
     if (GetLastError() == ERROR_DIR_NOT_EMPTY) {
       report.spared.push_back(folder);
@@ -131,10 +138,13 @@ void RemoveEntry(const std::vector<JournalRecord>& records, RemovalReport& repor
       if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(wide.c_str())) report.remaining.push_back(record.path);
+      else report.removed.push_back(record.path);
     } else if (record.kind == JournalKind::Key) {
       LONG status = RegDeleteKeyW(HKEY_LOCAL_MACHINE, WidePath(record.path).c_str());
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
         report.remaining.push_back("HKEY_LOCAL_MACHINE\\" + record.path);
+      } else if (status == ERROR_SUCCESS) {
+        report.removed.push_back("HKEY_LOCAL_MACHINE\\" + record.path);
       }
     }
   }

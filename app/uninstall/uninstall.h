@@ -44,6 +44,7 @@ struct RemovalReport {
   std::vector<Text> changed;    // recorded files that differ from what was installed: kept
   std::vector<Text> remaining;  // recorded files, folders or keys that could not be removed
   std::vector<Text> spared;     // recorded folders kept because they still hold files
+  std::vector<Text> removed;    // what was removed: files, then folders, then marker and key
   bool Complete() const { return remaining.empty(); }
 };
 

@@ -1,5 +1,6 @@
 #include "app/uninstall/uninstaller.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,11 +40,36 @@ Text MarkerPath() {
 }
 
 Text UninstallUsage() {
+  // Laid out as the installer's usage: each switch on its line, its meaning below it.
   return "用法：Uninst.exe [/S] [/LOG=日志文件] [/?]\n"
-         "/S　　静默卸载：不提问，不显示任何窗口\n"
-         "/LOG=　把卸载的每一步追加写入日志文件（UTF-8）\n"
-         "/?　　显示本说明\n"
-         "退出代码：0 已卸载，1 卸载失败，2 已取消";
+         "/S\n"
+         "　　静默卸载：不提问，不显示任何窗口\n"
+         "/LOG=日志文件\n"
+         "　　把卸载的每一步追加写入日志文件（UTF-8）\n"
+         "/?\n"
+         "　　显示本说明\n"
+         "退出代码：\n"
+         "　　0　已卸载\n"
+         "　　1　卸载失败\n"
+         "　　2　已取消";
+}
+
+// True when `folder` holds anything besides `own` (full paths).
+bool HoldsOtherFiles(const Text& folder, const std::vector<Text>& own) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((WidePath(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool other = false;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::optional<Text> path = GbkFromWide(WidePath(folder) + L"\\" + name);
+    other = !path || std::none_of(own.begin(), own.end(), [&](const Text& mine) {
+      return CompareStringOrdinal(WidePath(mine).c_str(), -1, WidePath(*path).c_str(), -1, TRUE) == CSTR_EQUAL;
+    });
+  } while (!other && FindNextFileW(search, &found));
+  FindClose(search);
+  return other;
 }
 
 Text Lines(const std::vector<Text>& paths) {
@@ -259,6 +285,10 @@ bool Uninstall::Prepare() {
     boxes_.Show("另一个 Quillon 安装或卸载程序正在运行，请等它结束后再试。", kErrorIcon);
     return false;
   }
+  // What a killed install changed is undone before the uninstaller reads the install: it
+  // would otherwise take a cut-off file for one the user changed and keep the moved-aside
+  // copies on the disk.
+  RecoverKilledRun();
   self_ = OwnFilePath();
   std::optional<Text> self = GbkFromWide(self_);
   if (self_.empty() || !self || !CheckFile(self_).intact) {
@@ -300,7 +330,6 @@ bool Uninstall::WaitForProductClosed() {
 }
 
 int Uninstall::Finish(const RemovalReport& report) {
-  for (const Text& path : report.spared) LogLine("kept, it holds other files: " + path);
   Text changed = report.changed.empty() ? Text() : "\n\n以下文件在安装后被修改过，已保留：" + Lines(report.changed);
   if (!report.Complete()) {
     boxes_.Show("卸载未完成，以下项目未能删除：" + Lines(report.remaining) + changed +
@@ -311,7 +340,15 @@ int Uninstall::Finish(const RemovalReport& report) {
   }
   std::wstring journal = WidePath(journal_);
   if (!DeleteFileW(journal.c_str())) MoveFileExW(journal.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  boxes_.Show("Quillon 已卸载。" + changed, report.changed.empty() ? kInformationIcon : kWarningIcon);
+  // The product's folder stays while it holds a file the user added: the box names it, so
+  // "已卸载" does not leave the user looking for an empty folder that is not.
+  std::vector<Text> kept = report.spared;
+  const Text product_folder = ParentOf(self_text_);
+  if (HoldsOtherFiles(product_folder, {self_text_, journal_})) kept.insert(kept.begin(), product_folder);
+  for (const Text& folder : kept) LogLine("kept, it holds files added after the install: " + folder);
+  Text added = kept.empty() ? Text() : "\n\n以下文件夹中有安装后添加的文件，已保留：" + Lines(kept);
+  boxes_.Show("Quillon 已卸载。" + added + changed,
+              report.changed.empty() && kept.empty() ? kInformationIcon : kWarningIcon);
   // Handed over only once the result box is closed: the helper waits for this process to
   // end, and nothing keeps it running from here.
   std::vector<Text> folders = RecordedFoldersAbove(records_, self_text_);
@@ -341,6 +378,7 @@ int Uninstall::Run() {
   std::optional<std::pair<Text, std::uint64_t>> other = owns_entry ? OtherLiveInstall(product_) : std::nullopt;
   if (!owns_entry) LogLine("the uninstall entry names another install: the entry and the marker stay");
   RemovalReport report = RemoveInstalled(records_, {self_text_, journal_}, owns_entry && !other);
+  for (const Text& path : report.removed) LogLine("removed: " + path);
   if (report.Complete() && other && PointEntryAt(other->first, other->second)) {
     LogLine("the uninstall entry now names the install in " + other->first);
   }

@@ -376,10 +376,12 @@ def second_instance(ctx):
 
 
 def make_product(root, quill, uninst, extra=()):
+    """A product folder; its own uninstaller lies below the top, where the install's does not
+    overwrite it (the packager refuses one at the top)."""
     os.makedirs(os.path.join(root, "数据", "子目录 二"))
     os.makedirs(os.path.join(root, "空目录"))
     shutil.copy(quill, os.path.join(root, "quill.exe"))
-    shutil.copy(uninst, os.path.join(root, "Uninst.exe"))
+    shutil.copy(uninst, os.path.join(root, "数据", "Uninst.exe"))
     open(os.path.join(root, "数据", "子目录 二", "说明 文件.txt"), "wb").write("中文内容\n".encode("utf-8") * 100)
     open(os.path.join(root, "数据", "空文件.dat"), "wb").close()
     for name in extra:
@@ -420,7 +422,6 @@ def packager(ctx):
     check(installed.pop("uninst.dat", None) is not None, "the install left no journal for the uninstaller")
     check(is_uninstaller(installed.pop("Uninst.exe", b"")), "Uninst.exe is not the installer without its payload")
     expected = tree(product)
-    expected.pop("Uninst.exe", None)
     check(installed == expected, "the installed tree differs from the folder")
     # Refused: a device name. Nothing is written.
     refused = os.path.join(work, "refused")

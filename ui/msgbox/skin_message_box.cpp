@@ -6,6 +6,7 @@
 #include "draw/font.h"
 #include "ui/core/display_scale.h"
 #include "ui/core/keyboard_state.h"
+#include "ui/msgbox/line_breaks.h"
 #include "ui/msgbox/msgbox_pictures.h"
 #include "ui/window/skin_atlas.h"
 
@@ -33,27 +34,59 @@ FontSpec MessageFont() {
   return font;
 }
 
-// Measures on a memory DC compatible with the screen, with text rendering hint 3.
-template <class Measure>
-bool MeasureOnScreenDc(const FontSpec& spec, Measure measure) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  if (!dc) return false;
-  bool measured = false;
-  {
-    Graphics graphics;
-    Font font;
-    // Measured in the family the label will draw with (a missing one falls back as there).
-    if (graphics.CreateFromHdc(dc) &&
-        font.CreateFromFamilyName(DrawableFamily(spec.family), static_cast<float>(spec.size), spec.style)) {
-      graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-      measured = measure(graphics, font);
-    }
+// A memory DC compatible with the screen, deleted with the object.
+class ScreenCompatibleDc {
+ public:
+  ScreenCompatibleDc() {
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
   }
-  DeleteDC(dc);
-  return measured;
-}
+  ~ScreenCompatibleDc() {
+    if (dc_) DeleteDC(dc_);
+  }
+  ScreenCompatibleDc(const ScreenCompatibleDc&) = delete;
+  ScreenCompatibleDc& operator=(const ScreenCompatibleDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+};
+
+// Measures text on a memory DC compatible with the screen, with text rendering hint 3, in
+// the family the label will draw with (a missing one falls back as there), at the font's
+// size times `scale`: as the label draws it at that scale. One object measures many lines.
+class TextMeasurer {
+ public:
+  TextMeasurer(const FontSpec& spec, float scale) : scale_(scale > 0 ? scale : 1.0f) {
+    ready_ = dc_.get() && graphics_.CreateFromHdc(dc_.get()) &&
+             font_.CreateFromFamilyName(DrawableFamily(spec.family), static_cast<float>(spec.size) * scale_, spec.style);
+    if (ready_) graphics_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  }
+  // The size in units of `text` laid out `wrap_width` units wide (0: on one line).
+  std::optional<RectF> Measure(const Text& text, int wrap_width) {
+    RectF box{};
+    RectF layout{0, 0, wrap_width > 0 ? wrap_width * scale_ : 0.0f, 0};
+    if (!ready_ || !graphics_.MeasureString(text, font_, layout, nullptr, box)) return std::nullopt;
+    return RectF{0, 0, box.width / scale_, box.height / scale_};
+  }
+  // The width of one line in units, rounded up: a line this wide is drawn whole.
+  int LineWidth(const Text& text) {
+    std::optional<RectF> box = Measure(text, 0);
+    return box ? static_cast<int>(std::ceil(box->width)) : 0;
+  }
+
+ private:
+  float scale_;
+  ScreenCompatibleDc dc_;
+  Graphics graphics_;
+  Font font_;
+  bool ready_ = false;
+};
+
+// Room a wrapped line leaves at its end: GDI+ lays a line out in a rectangle a little
+// differently from the same line measured alone, and must not break it again.
+constexpr int kWrapSlack = 2;
 
 int Truncate(double value) { return static_cast<int>(value); }
 
@@ -102,27 +135,19 @@ int LayoutOf(int style) {
 
 }  // namespace
 
-int MeasureTextWidth(const Text& text, const FontSpec& font) {
-  double width = 0;
-  MeasureOnScreenDc(font, [&](Graphics& graphics, Font& gdi_font) {
-    RectF box{};
-    if (!graphics.MeasureString(text, gdi_font, RectF{0, 0, 0, 0}, nullptr, box)) return false;
-    width = box.width;
-    return true;
-  });
-  return static_cast<int>(std::floor(width)) + 1;
+int MeasureTextWidth(const Text& text, const FontSpec& font, float scale) {
+  std::optional<RectF> box = TextMeasurer(font, scale).Measure(text, 0);
+  return static_cast<int>(std::floor(box ? box->width : 0.0f)) + 1;
 }
 
-TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width) {
-  TextExtent extent;
-  MeasureOnScreenDc(font, [&](Graphics& graphics, Font& gdi_font) {
-    RectF box{};
-    RectF layout{0, 0, static_cast<float>(std::max(wrap_width, 1)), 0};
-    if (!graphics.MeasureString(text, gdi_font, layout, nullptr, box)) return false;
-    extent = {Truncate(box.width), Truncate(box.height)};
-    return true;
-  });
-  return extent;
+TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width, float scale) {
+  std::optional<RectF> box = TextMeasurer(font, scale).Measure(text, std::max(wrap_width, 1));
+  return box ? TextExtent{Truncate(box->width), Truncate(box->height)} : TextExtent{};
+}
+
+Text WrapMessage(const Text& message, const FontSpec& font, int width, float scale) {
+  TextMeasurer measurer(font, scale);
+  return BreakLines(message, width - kWrapSlack, [&](const Text& line) { return measurer.LineWidth(line); });
 }
 
 namespace {
@@ -181,9 +206,12 @@ BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& 
   const FontSpec& font = texts.message_font;
   box.check_width = MeasureTextWidth(texts.check_text, texts.check_font) + 20;
   int width = box.check_width + 20 + 280;
-  width = std::min(std::max(width, MeasureTextWidth(message, font) + kTextMarginX), kMaxBoxWidth);
+  width = std::min(std::max(width, MeasureTextWidth(message, font, texts.scale) + kTextMarginX), kMaxBoxWidth);
+  // Measured as the label will show it: broken into lines at this width and this scale.
   auto height_for = [&](int w) {
-    return std::max(MeasureTextBlock(message, font, w - kTextMarginX).height + kTextMarginY, kMinBoxHeight);
+    const int room = w - kTextMarginX;
+    const Text lines = WrapMessage(message, font, room, texts.scale);
+    return std::max(MeasureTextBlock(lines, font, room + kWrapSlack, texts.scale).height + kTextMarginY, kMinBoxHeight);
   };
   int height = height_for(width);
   // A text too tall for the work area gets a wider box before it is cut.
@@ -221,6 +249,7 @@ int SkinMessageBox::Show(HWND parent, const Text& message, const MessageBoxOptio
   texts.message_font = message_label_.GetFont();
   texts.check_text = options.show_check ? options.check_text : Text();
   texts.check_font = check_box_.GetFont();
+  texts.scale = scale;
   BoxGeometry geometry = LayOutBox(texts, reference, work);
   title_ = options.title;
   show_check_ = options.show_check;
@@ -340,17 +369,23 @@ void SkinMessageBox::BuildMessage(int width, int height) {
   label.y = 28;
   label.width = width - 86;
   label.height = height - 68;
-  label.text = message_;
   scroll_max_ = 0;
+  const float scale = ScaleOf(box_window_);
+  const FontSpec& font = message_label_.GetFont();
   if (!text_fits_) {
     // The box could grow no more (it fills the work area): the message scrolls in the
     // label, beside the toolkit's own scroll bar, from its beginning. The buttons stay
     // where they are, on the bar at the bottom.
     label.width -= kScrollBarSpace;
     label.top_left = true;
-    const int text_height = MeasureTextBlock(message_, message_label_.GetFont(), label.width).height + kScrollSlack;
+  }
+  // The lines are broken here, at the label's width and the window's scale, and measured
+  // the same way: the scroll reaches the last line at every scale.
+  label.text = WrapMessage(message_, font, label.width, scale);
+  if (!text_fits_) {
+    const int text_height = MeasureTextBlock(label.text, font, label.width, scale).height + kScrollSlack;
     scroll_max_ = std::max(text_height - label.height, 0);
-    scroll_line_ = std::max(MeasureTextBlock("国", message_label_.GetFont(), label.width).height, 1);
+    scroll_line_ = std::max(MeasureTextBlock("国", font, label.width, scale).height, 1);
   }
   message_label_.Create(box_window_, label);
   message_label_.SetOnWheel([this](int delta) {

@@ -62,10 +62,16 @@ struct TextExtent {
   int width = 0;
   int height = 0;
 };
-// The width GDI+ measures for `text` on one line, rounded down, plus 1.
-int MeasureTextWidth(const Text& text, const FontSpec& font);
+// The width GDI+ measures for `text` on one line, rounded down, plus 1. At a `scale` above 1
+// the text is measured as the box draws it, in device pixels with the glyphs fitted to that
+// grid (not `scale` times as wide as at 1), and the sizes come back in units.
+int MeasureTextWidth(const Text& text, const FontSpec& font, float scale = 1.0f);
 // The width and height, each truncated, of `text` laid out `wrap_width` pixels wide.
-TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width);
+TextExtent MeasureTextBlock(const Text& text, const FontSpec& font, int wrap_width, float scale = 1.0f);
+// The message as the box's label shows it `width` units wide at `scale`: broken into lines
+// by the rules of Chinese typesetting (ui/msgbox/line_breaks.h), every line measured at the
+// scale it is drawn at, so the label never breaks a line again and its height is known.
+Text WrapMessage(const Text& message, const FontSpec& font, int width, float scale);
 // The desktop work area (SPI_GETWORKAREA), or the area set with SetWorkAreaOverride.
 RECT WorkArea();
 // Makes WorkArea answer `area` (nullptr: the desktop's again), so a box can be laid out for
@@ -98,6 +104,7 @@ struct BoxTexts {
   FontSpec message_font;
   Text check_text;
   FontSpec check_font;
+  float scale = 1.0f;  // the scale the box opens at: the message is measured as drawn there
 };
 BoxGeometry LayOutBox(const BoxTexts& texts, const RECT& reference, const RECT& work_area);
 

@@ -79,6 +79,13 @@ TEST(ParseCommandLine, RefusesAFolderTooLongForTheProduct) {
   std::wstring folder = L"D:\\" + std::wstring(40, L'a');
   EXPECT_TRUE(ParseCommandLine(L"setup.exe /D=" + folder, folder.size()).folder);
   EXPECT_TRUE(ParseCommandLine(L"setup.exe /D=" + folder, folder.size() - 1).Bad());
+  // The refusal gives the limit, whether or not a launcher quoted the argument.
+  for (const std::wstring& argument : {L"/D=" + folder, L"\"/D=" + folder + L"\"", L"/d=" + folder + L"  "}) {
+    Text reason = BadArgumentReason(argument, folder.size() - 1);
+    EXPECT_NE(reason.find("最多 " + std::to_string(folder.size() - 1) + " 个字符"), Text::npos) << reason;
+    EXPECT_TRUE(BadArgumentReason(argument, folder.size()).empty());
+  }
+  EXPECT_TRUE(BadArgumentReason(L"/X", 3).empty());
 }
 
 TEST(ArgumentsOf, SkipsTheProgramNameQuotedOrNot) {
@@ -107,6 +114,32 @@ TEST(InstallLog, AppendsTimestampedUtf8Lines) {
   EXPECT_EQ(log.find(expected_error + "(no system text)"), std::string::npos) << "no system text: " << log;
   SYSTEMTIME time = {2026, 1, 0, 2, 3, 4, 5, 6};
   EXPECT_EQ(LogTimestamp(time), "2026-01-02 03:04:05.006 ");
+}
+
+// A cancel is logged as a cancel, in words, not as a failure of the step it stopped at with
+// the system's text for ERROR_CANCELLED.
+TEST(InstallLog, SaysACancelIsACancel) {
+  struct Case {
+    const char* what;
+    bool changed;
+    const char* says;
+  } cases[] = {{"before any change", false, "end: cancelled by the user; nothing had been changed"},
+               {"after changes", true, "end: cancelled by the user; every change was undone"}};
+  ScratchFolder folder("cancel_log");
+  std::wstring path(folder.path().begin(), folder.path().end());
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.changed ? "changed" : "unchanged") + ".log";
+    ASSERT_TRUE(OpenInstallLog(path + L"\\" + std::wstring(name.begin(), name.end())));
+    InstallOutcome outcome;
+    outcome.result = InstallResult::Cancelled;
+    outcome.cause = InstallCause{"安装已取消", "D:\\", ERROR_CANCELLED, Text()};
+    outcome.changed = c.changed;
+    InstallLogObserver().OnFinished(outcome);
+    std::string log = ReadFileBytes(folder / name);
+    EXPECT_NE(log.find(c.says), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find("failure"), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(log.find("1223"), std::string::npos) << c.what << ": " << log;
+  }
 }
 
 TEST(InstallLog, AnUnopenableLogIsNotedForTheFailureBox) {

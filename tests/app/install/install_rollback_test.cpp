@@ -350,29 +350,28 @@ TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
   EXPECT_NE(message.find("需要 "), Text::npos) << message;
 }
 
-// Presses "安装" on the page of install_driver.exe once it shows.
-void PressInstall(const ChildProcess& driver) {
-  ASSERT_TRUE(driver.started());
-  HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
-  ASSERT_NE(window, nullptr);
-  HWND install = FindChildByText(window, "安装");
-  ASSERT_NE(install, nullptr);
-  Click(install);
+// Starts install_driver.exe on the install folder, ticked, with every write slowed by
+// `write_delay_ms`; `window` gets its page.
+std::unique_ptr<ChildProcess> StartDriver(const Text& target, const Text& trace, int write_delay_ms, HWND* window) {
+  auto driver = std::make_unique<ChildProcess>(
+      "\"" + ProgramFolder() + "install_driver.exe\" \"" + target + "\" \"" + trace + "\" 1",
+      "INSTALL_DRIVER_WRITE_DELAY_MS=" + std::to_string(write_delay_ms));
+  *window = driver->started() ? WaitForWindow(driver->id(), "Quillon·安装程序", 20000) : nullptr;
+  return driver;
 }
 
 // A kill while the install extracts (on a slow disk, in another process) leaves its journal
-// in progress; the next run rolls it back before it starts. Here the next run then finds no
-// space, so it changes nothing itself: what remains is the state from before the first run.
-TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
-  PlaceOlderInstall();
-  std::string before = Snapshot(scratch_.path());
-  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+// in progress and the folder half changed.
+void KillInstallWhileExtracting(const Text& target, const Text& trace) {
   {
     // Each write waits 1.5 s: the files are written on several threads at once, so the kill
     // below (0.5 s after the program's record) must come well inside one write.
-    ChildProcess driver("\"" + ProgramFolder() + "install_driver.exe\" \"" + target_ + "\" \"" + trace + "\" 1",
-                        "INSTALL_DRIVER_WRITE_DELAY_MS=1500");
-    PressInstall(driver);
+    HWND window = nullptr;
+    std::unique_ptr<ChildProcess> driver = StartDriver(target, trace, 1500, &window);
+    ASSERT_NE(window, nullptr);
+    HWND install = FindChildByText(window, "安装");
+    ASSERT_NE(install, nullptr);
+    Click(install);
     // Extraction has begun once the journal records the program's new file.
     Text journal = InProgressJournalPath();
     std::string progress;
@@ -391,6 +390,64 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
   DeleteFileA(trace.c_str());
   DeleteFileA((trace + ".effects").c_str());
   ASSERT_TRUE(PathExists(InProgressJournalPath()));
+}
+
+// The steps between the last extraction and the end are each said (the log writes them) and
+// counted in the progress: the bar no longer waits at its end while they run.
+TEST_F(Rollback, TheLastStepsAreSaidAndCountedInTheProgress) {
+  struct Recorder : InstallObserver {
+    std::vector<std::string> steps;   // after the last extraction
+    std::vector<std::uint64_t> done;  // the progress as each step began
+    std::uint64_t now = 0, total = 0;
+    void OnEntryExtracted(const Text&, std::uint64_t) override {
+      steps.clear();
+      done.clear();
+    }
+    void OnRegistryValue(const Text&, const Text&) override {
+      if (steps.empty() || steps.back() != "registry") steps.push_back("registry");
+    }
+    void OnFinalStep(const Text& what) override {
+      steps.push_back(what.substr(0, what.find(':')));
+      done.push_back(now);
+    }
+    void OnProgress(std::uint64_t d, std::uint64_t t) override { now = d, total = t; }
+  } recorder;
+  InstallControl control;
+  ASSERT_EQ(Install(recorder, control).result, InstallResult::Installed);
+  const std::vector<std::string> expected = {"uninstaller written", "registry",         "uninstall entry written",
+                                             "archive removed",     "journal finished", "committed"};
+  EXPECT_EQ(recorder.steps, expected);
+  ASSERT_EQ(recorder.done.size(), 5u);
+  EXPECT_LT(recorder.done[0], recorder.total) << "the bar was full before the last steps";
+  for (std::size_t i = 1; i < recorder.done.size(); ++i)
+    EXPECT_GT(recorder.done[i], recorder.done[i - 1]) << "the step before step " << i + 1 << " was not counted";
+  EXPECT_EQ(recorder.now, recorder.total);
+}
+
+// A file where a folder of the install must go is named as what is in the way, not left to
+// the system's "path not found"; the install is undone.
+TEST_F(Rollback, AFileInTheWayOfAFolderIsNamed) {
+  CreateDirectoryA((scratch_ / "Programs").c_str(), nullptr);
+  CreateDirectoryA(target_.c_str(), nullptr);
+  const Text in_the_way = target_ + "\\quillsuite";
+  ASSERT_TRUE(WriteFileBytes(in_the_way, "a file, not a folder"));
+  std::string before = Snapshot(scratch_.path());
+  InstallOutcome outcome = Install();
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  ASSERT_TRUE(outcome.cause.has_value());
+  const Text said = DescribeOutcome(outcome);
+  EXPECT_NE(said.find("文件挡住了"), Text::npos) << said;
+  EXPECT_NE(said.find(in_the_way + "\r\n"), Text::npos) << "the file is not named: " << said;
+  EXPECT_EQ(Snapshot(scratch_.path()), before);
+}
+
+// The next install rolls a killed one back before it starts. Here the next run then finds no
+// space, so it changes nothing itself: what remains is the state from before the first run.
+TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  KillInstallWhileExtracting(target_, trace);
   EXPECT_NE(Snapshot(scratch_.path()), before);
 
   g_free = 0;
@@ -399,6 +456,25 @@ TEST_F(Rollback, AKilledInstallIsRolledBackByTheNextRun) {
   ASSERT_EQ(outcome.result, InstallResult::Failed);
   EXPECT_EQ(Snapshot(scratch_.path()), before);
   EXPECT_FALSE(PathExists(InProgressJournalPath()));
+}
+
+// The next start of the page rolls a killed install back before the page shows, so that a
+// user who leaves at once (退出) leaves the earlier install as it was, with no aside copies.
+TEST_F(Rollback, AKilledInstallIsRolledBackBeforeTheNextPageShows) {
+  PlaceOlderInstall();
+  std::string before = Snapshot(scratch_.path());
+  Text trace = scratch_.path() + "\\..\\rollback-trace-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  KillInstallWhileExtracting(target_, trace);
+  ASSERT_NE(Snapshot(scratch_.path()), before);
+  {
+    HWND window = nullptr;
+    std::unique_ptr<ChildProcess> driver = StartDriver(target_, trace, 0, &window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(PathExists(InProgressJournalPath())) << "the page showed before the killed install was undone";
+    EXPECT_EQ(Snapshot(scratch_.path()), before);
+  }
+  DeleteFileA(trace.c_str());
+  DeleteFileA((trace + ".effects").c_str());
 }
 
 // A damaged journal is never acted on.

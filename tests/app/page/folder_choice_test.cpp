@@ -16,24 +16,25 @@ constexpr char kTrailingDot[] = "目录名的某一级以点或空格结尾，Wi
 struct ChoiceCase {
   const wchar_t* path;
   const char* folder;   // the GBK folder the field receives; nullptr when refused
-  const char* refusal;  // a part of the refusal
+  const char* refusal;  // refused: how the refusal begins
+  const char* named;    // refused: how it names the folder ("?" for what GBK lacks), or nullptr
 };
 
-TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHolds) {
+TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHoldsAndNamesTheFolderItRefuses) {
   const ChoiceCase cases[] = {
-      {L"D:\\Games", "D:\\Games", ""},
-      {L"D:\\\x8F6F\x4EF6", "D:\\软件", ""},
-      {L"D:\\\x4E57\\", "D:\\乗\\", ""},  // a GBK trail byte of 0x5C is no separator
-      {L"D:\\Fran\xE7" L"ais", nullptr, kNotGbk},   // no best fit to "c"
-      {L"D:\\\xE9t\xE9", "D:\\été", ""},  // pinyin letters are GBK
-      {L"D:\\Espa\xF1" L"a", nullptr, kNotGbk},
-      {L"D:\\Spiele\\\xD83D\xDE00", nullptr, kNotGbk},  // outside the BMP
-      {L"D:\\\x0E44\x0E17\x0E22", nullptr, kNotGbk},
+      {L"D:\\Games", "D:\\Games", "", nullptr},
+      {L"D:\\\x8F6F\x4EF6", "D:\\软件", "", nullptr},
+      {L"D:\\\x4E57\\", "D:\\乗\\", "", nullptr},  // a GBK trail byte of 0x5C is no separator
+      {L"D:\\Fran\xE7" L"ais", nullptr, kNotGbk, "D:\\Fran?ais"},   // no best fit to "c"
+      {L"D:\\\xE9t\xE9", "D:\\été", "", nullptr},  // pinyin letters are GBK
+      {L"D:\\Espa\xF1" L"a", nullptr, kNotGbk, "D:\\Espa?a"},
+      {L"D:\\Spiele\\\xD83D\xDE00", nullptr, kNotGbk, "D:\\Spiele\\?"},  // outside the BMP
+      {L"D:\\\x0E44\x0E17\x0E22", nullptr, kNotGbk, "D:\\???"},
       // A step typed into the dialog's field with a dot or a blank at its end: Windows
       // would install elsewhere than the field says.
-      {L"D:\\Dot.", nullptr, kTrailingDot},
-      {L"D:\\a \\b", nullptr, kTrailingDot},
-      {L"D:\\a/b", "D:\\a\\b", ""},
+      {L"D:\\Dot.", nullptr, kTrailingDot, nullptr},
+      {L"D:\\a \\b", nullptr, kTrailingDot, nullptr},
+      {L"D:\\a/b", "D:\\a\\b", "", nullptr},
   };
   for (const ChoiceCase& c : cases) {
     FolderChoice choice = CheckChosenFolder(c.path, 30);
@@ -43,7 +44,8 @@ TEST(CheckChosenFolder, TakesOnlyPathsThatGbkHolds) {
       EXPECT_EQ(*choice.folder, c.folder);
     } else {
       EXPECT_FALSE(choice.folder.has_value());
-      EXPECT_EQ(choice.refusal, c.refusal);
+      EXPECT_EQ(choice.refusal.rfind(c.refusal, 0), 0u) << choice.refusal;
+      if (c.named) EXPECT_NE(choice.refusal.find(Text("\n") + c.named), Text::npos) << choice.refusal;
     }
   }
 }

@@ -80,6 +80,9 @@ TEST_F(UninstallFixture, RemovesWhatWasInstalledAndKeepsTheUsersFiles) {
   EXPECT_EQ(report.changed, std::vector<Text>{scratch_ / "app\\sub\\b.txt"});
   // The changed file keeps its folder, the added one keeps the top folder; both are named.
   EXPECT_EQ(report.spared, (std::vector<Text>{scratch_ / "app\\sub", scratch_ / "app"}));
+  // What went is listed, for the log: the unchanged files, then the marker and the key.
+  EXPECT_EQ(report.removed, (std::vector<Text>{scratch_ / "app\\Uninst.exe", scratch_ / "app\\a.txt",
+                                               scratch_ / "marker.ini", Text("HKEY_LOCAL_MACHINE\\") + kTestKey}));
   EXPECT_EQ(ListTree(scratch_.path()), "app\\\napp\\notes.txt\napp\\sub\\\napp\\sub\\b.txt\n");
   EXPECT_FALSE(KeyExists());
 }
