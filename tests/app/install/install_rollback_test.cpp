@@ -350,6 +350,16 @@ TEST_F(Rollback, SpaceIsCheckedBeforeAnyWrite) {
   EXPECT_NE(message.find("需要 "), Text::npos) << message;
 }
 
+// Presses "安装" on the page of install_driver.exe once it shows.
+void PressInstall(const ChildProcess& driver) {
+  ASSERT_TRUE(driver.started());
+  HWND window = WaitForWindow(driver.id(), "Quillon·安装程序", 20000);
+  ASSERT_NE(window, nullptr);
+  HWND install = FindChildByText(window, "安装");
+  ASSERT_NE(install, nullptr);
+  Click(install);
+}
+
 // Starts install_driver.exe on the install folder, ticked, with every write slowed by
 // `write_delay_ms`; `window` gets its page.
 std::unique_ptr<ChildProcess> StartDriver(const Text& target, const Text& trace, int write_delay_ms, HWND* window) {
