@@ -42,6 +42,15 @@ void InstallerPage::BuildPage(HWND) {
   // Enter installs and Esc asks whether to leave; the keyboard starts on "安装".
   SetCancelElement(HostWindow(), objects_.page_buttons[kExitButton].GetIndex());
   SetDefaultElement(HostWindow(), objects_.page_buttons[kInstallButton].GetIndex());
+  NameForReader();
+}
+
+void InstallerPage::NameForReader() {
+  // A reader names the field by its label and the box by the sentence it forms with its
+  // link, as the user reads them; the bar says what it measures.
+  SetReaderName(HostWindow(), objects_.folder_edit.GetIndex(), "安装目录");
+  SetReaderName(HostWindow(), objects_.agree_check_box.GetIndex(), Text("同意Quillon的") + kTermsTitle);
+  SetReaderName(HostWindow(), objects_.install_progress.GetIndex(), "安装进度");
 }
 
 void InstallerPage::PlaceBottomPanel() {
@@ -221,11 +230,25 @@ void InstallerPage::SetStatusText(const Text& text) { SetStatusLabelText(objects
 bool InstallerPage::AgreeChecked() const { return objects_.agree_check_box.Checked() == 1; }
 
 void InstallerPage::SetDisabled(PageElement element, bool disabled) {
-  if (Control* control = ElementOf(element)) control->Disabled(disabled ? 1 : 0);
+  Control* control = ElementOf(element);
+  if (!control) return;
+  if (disabled) LetGoOfFocus(*control);
+  control->Disabled(disabled ? 1 : 0);
 }
 
 void InstallerPage::SetVisible(PageElement element, bool visible) {
-  if (Control* control = ElementOf(element)) control->Visible(visible ? 1 : 0);
+  Control* control = ElementOf(element);
+  if (!control) return;
+  if (!visible) LetGoOfFocus(*control);
+  control->Visible(visible ? 1 : 0);
+}
+
+void InstallerPage::LetGoOfFocus(const Control& control) {
+  // The install disables the page's controls one after another: the focus handed on at each
+  // walked through them all (a focus event for each) and came to rest on the terms link,
+  // where Enter opened the terms during the install. The window takes the focus once
+  // instead, where Esc asks whether to cancel.
+  if (control.HasFocus()) SendMessageA(HostWindow(), kMsgSetFocusElement, 0, 0);
 }
 
 int InstallerPage::ProgressPosition() const { return objects_.install_progress.Position(); }

@@ -54,6 +54,10 @@ class InstallerPage : public InstallPage {
   void PlaceFolderLabel();
   void PlaceFolderField();
   void PlaceProgressBar();
+  // The names a screen reader reads for the controls without a caption of their own.
+  void NameForReader();
+  // A control about to be disabled or hidden that holds the focus gives it to the window.
+  void LetGoOfFocus(const Control& control);
 
   PageObjects& objects_;
   PageActions actions_;

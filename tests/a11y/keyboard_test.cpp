@@ -204,6 +204,58 @@ TEST_F(KeyboardTest, AnEditableFieldKeepsEnterAndSpaceAndTheReadOnlyOneDoesNot) 
   EXPECT_EQ(installs, 1) << "a read-only field hands Enter to the default button";
 }
 
+TEST_F(KeyboardTest, EscWithItsCancelElementHiddenAsksTheWindowToCloseAsAltF4Does) {
+  Button install, exit;
+  int installs = 0, exits = 0, close_requests = 0;
+  int install_index = Flat(install, "安装", 10, 150, &installs);
+  int exit_index = Flat(exit, "退出", 200, 150, &exits);
+  ASSERT_TRUE(SetCancelElement(host_, exit_index));
+  ASSERT_TRUE(SetDefaultElement(host_, install_index));
+  skin_.SetOnClose([&](RoutineArgs) -> RoutineWord { return ++close_requests, 0; });  // it stays open
+  auto pump = [] {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  };
+  Strokes(host_, "X");
+  pump();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(close_requests, 0) << "a cancel element that can be pressed is pressed";
+  exit.Visible(0);  // the page while it installs
+  Strokes(host_, "X");
+  pump();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(close_requests, 1) << "Esc asks the window's close routine";
+  EXPECT_TRUE(IsWindow(host_));
+}
+
+TEST_F(KeyboardTest, AKeyboardPressLeavesTheFaceThePointersPlaceCallsFor) {
+  Button button;
+  int clicks = 0;
+  int index = Flat(button, "安装", 10, 150, &clicks);
+  ASSERT_TRUE(SetDefaultElement(host_, index));
+  SendMessageA(host_, WM_KEYDOWN, VK_SHIFT, 1);  // the focus ring shows from the first key on
+  FinishAnimations(button);
+  const BufferPixel resting = PixelOf(index, 12, 16);
+  struct Case {
+    const char* keys;
+  } cases[] = {{"E"}, {"_"}};
+  for (const Case& c : cases) {
+    Strokes(host_, c.keys);
+    FinishAnimations(button);
+    EXPECT_FALSE(button.IsHot()) << c.keys << ": the pointer is not over it";
+    EXPECT_EQ(PixelOf(index, 12, 16), resting) << c.keys << ": the face without hover";
+  }
+  EXPECT_EQ(clicks, 2);
+  MoveTo(50, 166);  // the pointer comes over it
+  FinishAnimations(button);
+  const BufferPixel hover = PixelOf(index, 12, 16);
+  ASSERT_NE(hover, resting);
+  Strokes(host_, "E");
+  FinishAnimations(button);
+  EXPECT_TRUE(button.IsHot()) << "under the pointer it stays hot";
+  EXPECT_EQ(PixelOf(index, 12, 16), hover);
+}
+
 // --- the focus cue ------------------------------------------------------------------------
 
 // The darkest pixel of a column of an element's buffer, as the sum of its colour bytes.

@@ -102,6 +102,38 @@ class DpiChangeTest : public ::testing::Test {
   Label label_;
 };
 
+TEST_F(DpiChangeTest, ANewScaleReachesTheScreenInOneFrameWithEveryLayerAtIt) {
+  skin_.PresentCurrent();
+  const int before = skin_.Presentations();
+  ASSERT_GT(before, 0);
+  RECT suggested = {100, 100, 100 + kWidth * 2, 100 + kHeight * 2};
+  SendMessageA(window_, kDpiChanged, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(skin_.Presentations() - before, 1) << "no frame at the new size with the old buffers";
+  EXPECT_EQ(Pixel(21, 21), kRed) << "the one frame has the label at the new scale";
+  EXPECT_EQ(Pixel(79, 79), kRed);
+}
+
+TEST_F(DpiChangeTest, TheSizeAtANewScaleFollowsFromTheUnits) {
+  // 353 x 287 units, the page's size: at 175 % they are 618 x 502 pixels; scaling the
+  // 441 x 359 pixels of 125 % by 1.4 would give 617 x 503.
+  RECT suggested = {100, 100, 100 + 441, 100 + 359};
+  SetWindowPos(window_, nullptr, 0, 0, 353, 287, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(window_, kDpiChanged, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages();
+  ASSERT_EQ(skin_.UnitSize().cx, 353);
+  ASSERT_EQ(skin_.UnitSize().cy, 287);
+  struct Case {
+    UINT dpi;
+    SIZE expected;
+  } cases[] = {{168, {618, 502}}, {96, {353, 287}}, {144, {530, 431}}, {192, {706, 574}}};
+  for (const Case& c : cases) {
+    SIZE size = {441 * static_cast<LONG>(c.dpi) / 120, 359 * static_cast<LONG>(c.dpi) / 120};  // the system's guess
+    EXPECT_TRUE(SendMessageA(window_, 0x02E4 /* WM_GETDPISCALEDSIZE */, c.dpi, reinterpret_cast<LPARAM>(&size)));
+    EXPECT_EQ(size.cx, c.expected.cx) << c.dpi;
+    EXPECT_EQ(size.cy, c.expected.cy) << c.dpi;
+  }
+}
+
 TEST_F(DpiChangeTest, TheWindowTakesTheSuggestedRectangleAndDrawsAtTheNewScale) {
   ASSERT_EQ(ScaleOf(window_), 1.0f) << "the test prefix runs at 96 DPI";
   ASSERT_EQ(Pixel(39, 39), kRed);

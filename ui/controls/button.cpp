@@ -457,6 +457,9 @@ LRESULT Button::OnControlMessage(HWND window, UINT message, WPARAM wparam, LPARA
       FadeTo(false);
       break;
     case kMsgBeforeClick:
+      // A press from the keyboard or a reader left the face the pointer's real place calls
+      // for (the release faded to it): the pointer need not be over the button.
+      if (wparam & kPressWithoutPointer) break;
       hot_ = true;
       if (!AnimationCount()) FadeTo(true);
       break;

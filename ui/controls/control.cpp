@@ -191,11 +191,14 @@ LRESULT Control::OnElementMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_KILLFOCUS:
       OnKillFocus();
       return 1;
-    case WM_SHOWWINDOW:
+    case WM_SHOWWINDOW: {
+      const bool was_shown = ShownInTable();
       ApplyVisibility(wparam == 1, 1, LOWORD(lparam) == 1 ? 1 : 0, HIWORD(lparam) == 1 ? 1 : 0);
       // A hidden control has no buffer to fade into: its fades end here with their timer.
       if (!ShownInTable()) StopAnimation(0);
+      AnnounceVisibility(was_shown);
       return 1;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -451,8 +454,18 @@ int Control::SetBackground(std::optional<int> colour, std::optional<int> alpha) 
   return back_alpha_;
 }
 
+void Control::AnnounceVisibility(bool was_shown) {
+  // A reader hears a control appear or go on a page that is on the screen (the progress
+  // bar, "退出"); a window that shows or hides takes its elements with it unannounced.
+  const bool shown = ShownInTable();
+  if (shown == was_shown || !HostShown()) return;
+  NotifyAccessibleChange(GetHostWindow(), GetIndex(), shown ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
+}
+
 void Control::SetCaption(const Text& text, bool redraw) {
+  const bool renamed = IsCreated() && GetText().value_or(Text()) != text;
   StoreText(text);
+  if (renamed) NotifyAccessibleChange(GetHostWindow(), GetIndex(), EVENT_OBJECT_NAMECHANGE);
   if (!redraw || !IsCreated()) return;
   StopAnimation();
   Paint(kPaintAndPresent);

@@ -218,6 +218,9 @@ class Control : public UiElement {
   static const RECT* SharedRect(const RECT& rect);
   bool ShownInTable() const;
   bool HostShown() const;
+  // EVENT_OBJECT_SHOW or EVENT_OBJECT_HIDE when the control's visibility changed from
+  // `was_shown` while its window is on the screen.
+  void AnnounceVisibility(bool was_shown);
   void FireEvent(EventKind kind, std::initializer_list<RoutineWord> args);
 
  private:

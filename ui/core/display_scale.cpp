@@ -76,6 +76,11 @@ RECT ToDevice(const RECT& units, float scale) {
               ToDevice(units.bottom, scale)};
 }
 
+bool DeviceRectHolds(const RECT& units, POINT point, float scale) {
+  RECT device = ToDevice(units, scale);
+  return device.left <= point.x && point.x <= device.right && device.top <= point.y && point.y <= device.bottom;
+}
+
 int ToUnits(int device, float scale) {
   if (scale == 1.0f || scale <= 0.0f) return device;
   return static_cast<int>(std::floor((device + 0.5) / scale));

@@ -24,6 +24,10 @@ float SystemDisplayScale();
 // Units to device pixels, rounded to the nearest pixel.
 int ToDevice(int units, float scale);
 RECT ToDevice(const RECT& units, float scale);
+// True when device pixel `point` belongs to the rectangle `units`: the rectangle's pixels as
+// ToDevice draws them, its right and bottom edges counted as inside. The mouse's hit test
+// and the screen reader's both use it, so each finds an element where it is drawn.
+bool DeviceRectHolds(const RECT& units, POINT point, float scale);
 // A device pixel to the unit it shows (pixel centres).
 int ToUnits(int device, float scale);
 // A device size to units, rounded.

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct ElementRecord {
   std::vector<std::pair<int, Text>> texts;
   ElementRoutines routines;
   int tab_order = 0;  // Tab's order key; 0 = the element's own number (creation order)
+  std::optional<Text> reader_name;  // what a screen reader calls it; absent: the element's own name
 };
 
 // Element numbers a window follows; 0 = none.

@@ -44,6 +44,13 @@ bool SetTabOrder(HWND host, int number, int order) {
   return true;
 }
 
+bool SetReaderName(HWND host, int number, const Text& name) {
+  ElementRecord* entry = FindElement(host, number);
+  if (!entry) return false;
+  entry->reader_name = name;
+  return true;
+}
+
 bool FocusCueShown(HWND host) {
   TrackedElements* tracked = TrackedOf(host);
   return tracked && tracked->focus_cue_shown;

@@ -35,6 +35,9 @@ enum : UINT {
   kMsgGetFocusElement = WM_USER + 141,      // 1165
   kMsgNeedsRecompose = WM_USER + 142,       // 1166
 };
+// kMsgBeforeClick's wParam for a press from the keyboard or a screen reader: the pointer
+// may be anywhere, so the element's hover face follows the hot element, not the press.
+constexpr WPARAM kPressWithoutPointer = 0x10000;
 
 // A 32-bit window property; 0 when it was never set.
 LONG_PTR ReadProperty(HWND window, const char* name);

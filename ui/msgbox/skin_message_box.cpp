@@ -8,6 +8,7 @@
 #include "ui/core/keyboard_state.h"
 #include "ui/msgbox/line_breaks.h"
 #include "ui/msgbox/msgbox_pictures.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/skin_atlas.h"
 
 namespace {
@@ -306,6 +307,8 @@ void SkinMessageBox::Build(HWND window) {
   BuildButtons();
   if (show_check_) BuildCheckBox();
   SetUpKeys();
+  // A warning or a failure ("安装失败") is an alert: a reader reads it out at once.
+  if (Contains(style_, MB_ICONHAND)) NotifyWindowEvent(window, EVENT_SYSTEM_ALERT);
   if (countdown_ > 0) StartCountdown(window);
   // The keys that scroll a long message, wherever the focus is; other keys go on.
   window_.SetOnKeyDown([this](RoutineArgs args) -> RoutineWord { return OnScrollKey(args[1]) ? 0 : 1; });

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "draw/system_library.h"
 #include "ui/core/display_scale.h"
 #include "ui/core/ui_element.h"
 #include "ui/core/window_registry.h"
+#include "ui/window/keyboard_navigation.h"
 #include "ui/window/skin_window.h"
 
 namespace {
@@ -176,8 +178,9 @@ class ClientAccessible final : public IAccessible {
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     if (number == 0) return GiveText(WindowTitle(), name);
-    const UiElement* element = FindElement(window_, number)->element;
-    std::optional<Text> own = element->Facts().name;
+    const ElementRecord* entry = FindElement(window_, number);
+    const UiElement* element = entry->element;
+    std::optional<Text> own = entry->reader_name ? entry->reader_name : element->Facts().name;
     return GiveText(WideFromGbk(own ? *own : element->GetText().value_or(Text())), name);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
@@ -198,7 +201,7 @@ class ClientAccessible final : public IAccessible {
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     role->vt = VT_I4;
-    role->lVal = number == 0 ? ROLE_SYSTEM_CLIENT : RoleOf(FindElement(window_, number)->element->Facts().role);
+    role->lVal = number == 0 ? WindowRole() : RoleOf(FindElement(window_, number)->element->Facts().role);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -243,7 +246,10 @@ class ClientAccessible final : public IAccessible {
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     if (!(flags & SELFLAG_TAKEFOCUS)) return E_NOTIMPL;
+    // Behind a modal box the window is disabled: nothing in it may take the focus.
+    if (!IsWindowEnabled(window_)) return E_FAIL;
     if (number == 0) return SetFocus(window_) ? S_OK : S_FALSE;
+    if (!keyboard::CanHoldFocus(*ElementsOf(window_), number)) return E_FAIL;
     return SendMessageA(window_, kMsgSetFocusElement, number, 0) ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
@@ -255,7 +261,7 @@ class ClientAccessible final : public IAccessible {
     if (number == 0) {
       GetClientRect(window_, &rect);
     } else {
-      rect = ToDevice(FindElement(window_, number)->rect, ScaleOf(window_));  // the screen is in device pixels
+      rect = ToDevice(FindElement(window_, number)->rect, ScaleOf(window_));  // the pixels the element draws
     }
     POINT origin = {rect.left, rect.top};
     ClientToScreen(window_, &origin);
@@ -265,9 +271,17 @@ class ClientAccessible final : public IAccessible {
     *height = rect.bottom - rect.top;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE accNavigate(LONG, VARIANT, VARIANT* end) override {
-    if (end) EmptyVariant(end);
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+    if (!end) return E_POINTER;
+    EmptyVariant(end);
+    int number = 0;
+    if (HRESULT bad = Resolve(start, &number)) return bad;
+    std::optional<int> found = Navigate(direction, number);
+    if (!found) return DISP_E_MEMBERNOTFOUND;
+    if (*found == 0) return S_FALSE;  // nothing in that direction
+    end->vt = VT_I4;
+    end->lVal = AccessibleChildId(window_, *found);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* hit) override {
     if (!hit) return E_POINTER;
@@ -279,14 +293,13 @@ class ClientAccessible final : public IAccessible {
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return S_FALSE;
     const float scale = ScaleOf(window_);  // element rectangles are in units
-    point = POINT{ToUnits(point.x, scale), ToUnits(point.y, scale)};
     hit->vt = VT_I4;
     hit->lVal = CHILDID_SELF;
     std::vector<int> children = AccessibleChildren(window_);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {  // the last created lies on top
       const ElementRecord* entry = FindElement(window_, *it);
-      const RECT& r = entry->rect;
-      if (entry->effective_visible && r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom) {
+      // The pixels the mouse takes for the element, as the window's own hit test reads them.
+      if (entry->effective_visible && DeviceRectHolds(entry->rect, point, scale)) {
         hit->lVal = static_cast<LONG>(children.rend() - it);
         break;
       }
@@ -297,11 +310,14 @@ class ClientAccessible final : public IAccessible {
     int number = 0;
     if (HRESULT bad = Resolve(child, &number)) return bad;
     if (DefaultAction(number).empty()) return DISP_E_MEMBERNOTFOUND;
+    // An unavailable element (behind a modal box, disabled or hidden) is not pressed.
+    if (ElementState(number) & (STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_INVISIBLE)) return E_FAIL;
     // Posted: the press may open a modal box, and the reader must not wait for it.
     return PostMessageA(window_, kMsgPressElement, number, 0) ? S_OK : E_FAIL;
   }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+  // Names and values are the program's own: a reader cannot set them.
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
 
  private:
   ~ClientAccessible() = default;  // only Release deletes
@@ -336,7 +352,37 @@ class ClientAccessible final : public IAccessible {
     LONG state = STATE_SYSTEM_FOCUSABLE;
     if (GetFocus() == window_) state |= STATE_SYSTEM_FOCUSED;
     if (!IsWindowVisible(window_)) state |= STATE_SYSTEM_INVISIBLE;
+    if (!IsWindowEnabled(window_)) state |= STATE_SYSTEM_UNAVAILABLE;
     return state;
+  }
+  // A modal window (a message box) is a dialog; any other window's client area is a client.
+  LONG WindowRole() const {
+    const WindowRecord* record = WindowRegistry::Instance().Of(window_);
+    return record && record->modal ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  }
+  // The element `direction` leads to from `number` (0 = the window): FIRSTCHILD and
+  // LASTCHILD from the window, NEXT and PREVIOUS from an element, in Tab order. 0 when there
+  // is none that way; nothing for a direction the window does not answer.
+  std::optional<int> Navigate(LONG direction, int number) const {
+    std::vector<int> order = ReaderTabOrder();
+    if (number == 0) {
+      if (direction == NAVDIR_FIRSTCHILD) return order.empty() ? 0 : order.front();
+      if (direction == NAVDIR_LASTCHILD) return order.empty() ? 0 : order.back();
+      return std::nullopt;
+    }
+    if (direction != NAVDIR_NEXT && direction != NAVDIR_PREVIOUS) return std::nullopt;
+    auto at = std::find(order.begin(), order.end(), number);
+    if (at == order.end()) return 0;
+    if (direction == NAVDIR_NEXT) return at + 1 == order.end() ? 0 : *(at + 1);
+    return at == order.begin() ? 0 : *(at - 1);
+  }
+  // The reader's children in the order Tab visits elements.
+  std::vector<int> ReaderTabOrder() const {
+    std::vector<int> children = AccessibleChildren(window_);
+    std::vector<int> order;
+    for (int number : keyboard::TabSequence(*ElementsOf(window_)))
+      if (std::find(children.begin(), children.end(), number) != children.end()) order.push_back(number);
+    return order;
   }
   LONG ElementState(int number) const {
     const ElementTable* table = ElementsOf(window_);
@@ -345,8 +391,12 @@ class ClientAccessible final : public IAccessible {
     const ElementRecord* parent = table->Find(entry->parent);
     LONG state = 0;
     if (entry->focusable) state |= STATE_SYSTEM_FOCUSABLE;
-    if (table->tracked.focused == number) state |= STATE_SYSTEM_FOCUSED;
-    if (entry->disabled || (parent && parent->disabled)) state |= STATE_SYSTEM_UNAVAILABLE;
+    // The element holds the window's focus; it has the keyboard's only while the window has.
+    if (table->tracked.focused == number && GetFocus() == window_) state |= STATE_SYSTEM_FOCUSED;
+    if (table->tracked.default_element == number) state |= STATE_SYSTEM_DEFAULT;
+    // Behind a modal box the window is disabled, and with it everything in it.
+    if (entry->disabled || (parent && parent->disabled) || !IsWindowEnabled(window_))
+      state |= STATE_SYSTEM_UNAVAILABLE;
     if (facts.checked) state |= STATE_SYSTEM_CHECKED;
     if (facts.read_only) state |= STATE_SYSTEM_READONLY;
     if (!entry->effective_visible) state |= STATE_SYSTEM_INVISIBLE;
@@ -406,6 +456,10 @@ LRESULT AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, bool* answere
 void NotifyAccessibleFocus(HWND window, int number) {
   LONG id = AccessibleChildId(window, number);
   if (window && id >= 0) NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, id);
+}
+
+void NotifyWindowEvent(HWND window, DWORD event) {
+  if (window) NotifyWinEvent(event, window, OBJID_WINDOW, CHILDID_SELF);
 }
 
 void NotifyAccessibleChange(HWND window, int number, DWORD event) {

@@ -36,3 +36,6 @@ LONG AccessibleChildId(HWND window, int number);
 // any other event (EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_VALUECHANGE) for an element.
 void NotifyAccessibleFocus(HWND window, int number);
 void NotifyAccessibleChange(HWND window, int number, DWORD event);
+// An event about the window itself (EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND,
+// EVENT_SYSTEM_ALERT).
+void NotifyWindowEvent(HWND window, DWORD event);

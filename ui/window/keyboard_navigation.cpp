@@ -5,7 +5,9 @@
 #include "ui/window/keyboard_navigation.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "ui/core/keyboard_state.h"
 #include "ui/core/ui_element.h"
 #include "ui/window/accessibility.h"
 #include "ui/window/skin_window.h"
@@ -100,10 +102,7 @@ void SkinWindow::KeepFocusOnFitElement() {
     return;
   int next = keyboard::NextInTabOrder(record->elements, focused, false);
   if (next != 0) return SetFocusTo(next, false);
-  // Nothing else can hold it: the window keeps the keys, no element has the focus.
-  Tracked().focused = 0;
-  SendElementMessage(focused, window_, WM_KILLFOCUS, 0, 0);
-  NotifyAccessibleFocus(window_, 0);
+  DropFocus();  // nothing else can hold it
 }
 
 void SkinWindow::ShowFocusCue() {
@@ -111,10 +110,29 @@ void SkinWindow::ShowFocusCue() {
   SendMessageA(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
+std::optional<bool> SkinWindow::OwnerFocusCue() const {
+  if (!owner_ || !ElementsOf(owner_)) return std::nullopt;
+  return FocusCueShown(owner_);
+}
+
+void SkinWindow::TakeOwnerUiState() {
+  // A box opened from the keyboard (Enter on a link) shows its cue as its owner does.
+  if (std::optional<bool> shown = OwnerFocusCue()) Tracked().focus_cue_shown = *shown;
+}
+
 void SkinWindow::OnUpdateUiState(WPARAM wparam) {
-  // UIS_INITIALIZE (the system's guess from the last input) keeps what the window saw.
-  if (!(HIWORD(wparam) & UISF_HIDEFOCUS) || (LOWORD(wparam) != UIS_SET && LOWORD(wparam) != UIS_CLEAR)) return;
-  bool shown = LOWORD(wparam) == UIS_CLEAR;
+  if (!(HIWORD(wparam) & UISF_HIDEFOCUS)) return;
+  const WORD action = LOWORD(wparam);
+  std::optional<bool> shown;
+  if (action == UIS_SET || action == UIS_CLEAR) shown = action == UIS_CLEAR;
+  // UIS_INITIALIZE (the system's guess from the last input): a window with a skinned owner
+  // takes the owner's state, which saw the input; any other keeps what it saw itself.
+  if (action == UIS_INITIALIZE) shown = OwnerFocusCue();
+  if (!shown) return;
+  ApplyFocusCue(*shown);
+}
+
+void SkinWindow::ApplyFocusCue(bool shown) {
   if (Tracked().focus_cue_shown == shown) return;
   Tracked().focus_cue_shown = shown;
   WindowRecord* record = OwnRecord();
@@ -130,6 +148,8 @@ bool SkinWindow::PressElement(int number) {
   WindowRecord* record = OwnRecord();
   const ElementRecord* entry = record ? record->elements.Find(number) : nullptr;
   if (!entry || !entry->element || entry->disabled || !entry->effective_visible) return false;
+  // A window disabled behind a modal box presses nothing, whatever its elements say.
+  if (!IsWindowEnabled(window)) return false;
   const RECT rect = entry->rect;
   const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
   UiElement* element = entry->element;
@@ -146,7 +166,7 @@ bool SkinWindow::PressElement(int number) {
     RoutineCall(up, args, 4);
     return true;
   }
-  SendElementMessage(number, window, kMsgBeforeClick, 0, point);
+  SendElementMessage(number, window, kMsgBeforeClick, kPressWithoutPointer, point);
   if (click) RoutineCall(click, {number});
   return true;
 }
@@ -198,6 +218,10 @@ bool SkinWindow::OnNavigationKey(UINT message, WPARAM key, LPARAM lparam) {
         PressElement(target);
       } else if (close && mode_.modal) {
         Close();  // a modal box without a cancel element: Esc closes it
+      } else if (!close && IsWindowEnabled(window_)) {
+        // The cancel element is hidden or disabled (the page's "退出" while it installs):
+        // Esc asks the window to close, as Alt+F4 does, and its close routine decides.
+        SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);  // may close the window: nothing follows
       }
       return true;
     }

@@ -20,6 +20,7 @@ struct ResizeZone {
 namespace {
 
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, missing from older headers
+constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;  // WM_GETDPISCALEDSIZE
 
 int PointX(LPARAM lparam) { return static_cast<short>(LOWORD(lparam)); }
 int PointY(LPARAM lparam) { return static_cast<short>(HIWORD(lparam)); }
@@ -86,14 +87,23 @@ void SkinWindow::OnAccelerator(HWND window, UINT message, WPARAM wparam, LPARAM 
 }
 
 int SkinWindow::ElementAt(int x, int y) {
+  const float scale = Scale();
+  return ElementAtDevice(POINT{ToDevice(x, scale), ToDevice(y, scale)});
+}
+
+int SkinWindow::ElementAtDevice(POINT device) {
   WindowRecord* record = WindowRegistry::Instance().Of(window_);
   if (!record) return 0;
-  SIZE size = UnitSize();  // (x, y) are in units, like the element rectangles
+  const float scale = Scale();
+  const int x = ToUnits(device.x, scale), y = ToUnits(device.y, scale);
+  SIZE size = UnitSize();  // the frame and the corners are in units
   int f = frame_.width;
   if (mode_.resizable && f > 0 && y >= size.cy - 6 && (x >= size.cx - 6 || x <= 6)) return 0;
   Tracked().hot = 0;
   if (!(f + 1 < x && x < size.cx - f - 1 && f + 1 < y && y < size.cy - f - 1)) return 0;
-  auto inside = [x, y](const RECT& r) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; };
+  // Elements are found in the device pixels they are drawn in: rounding the point to units
+  // instead moved the edges by a pixel at 125 %, 150 % and 175 %.
+  auto inside = [device, scale](const RECT& r) { return DeviceRectHolds(r, device, scale); };
   for (int number = record->elements.Count(); number >= 1; --number) {
     const ElementRecord* entry = record->elements.Find(number);
     if (!entry || !entry->effective_visible || entry->disabled || !inside(entry->rect)) continue;
@@ -142,7 +152,7 @@ void SkinWindow::TakePointerAt(HWND window, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   if (!record || record->elements.tracked.captured > 0) return;
   ArmTracking(window);
-  ElementAt(PointX(lparam), PointY(lparam));
+  ElementAtDevice(pointer_.device_point);
   NotifyHotChange(window, lparam);
 }
 
@@ -154,7 +164,7 @@ void SkinWindow::OnMouseMove(HWND window, WPARAM wparam, LPARAM lparam) {
   WindowRecord* record = WindowRegistry::Instance().Of(window);
   bool captured = record && record->elements.tracked.captured > 0;
   if (!captured) {
-    ElementAt(PointX(lparam), PointY(lparam));
+    ElementAtDevice(pointer_.device_point);
     UpdateBorderCursor(window, lparam);
   }
   RouteMouseMove(window, WM_MOUSEMOVE, wparam, lparam);
@@ -181,7 +191,7 @@ void SkinWindow::OnMouseLeave(HWND window, LPARAM lparam) {
     ArmTracking(window);
     if (!captured) {
       LPARAM point = PointInUnits(MAKELPARAM(inside.x, inside.y));
-      ElementAt(PointX(point), PointY(point));
+      ElementAtDevice(pointer_.device_point);
       NotifyHotChange(window, point);
     }
     return;
@@ -656,6 +666,7 @@ std::optional<LRESULT> SkinWindow::OnLifecycleMessage(HWND window, UINT message,
     case WM_CLOSE:
       return OnClose(window, message, wparam, lparam);
     case WM_DESTROY:
+      EndDialog();
       ReenableDisabledWindows();  // a modal window destroyed without WM_CLOSE (its loop took WM_QUIT)
       OnDestroy(window);
       return std::nullopt;
@@ -671,6 +682,7 @@ LRESULT SkinWindow::OnClose(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   if (!OnCloseRequest(window, message, wparam, lparam)) return 0;
   if (mode_.modal && !lifecycle_.closing) {
     lifecycle_.closing = true;
+    EndDialog();
     ReenableDisabledWindows();
   }
   LRESULT result = DefaultProcessing(window, message, wparam, lparam);
@@ -755,6 +767,11 @@ std::optional<LRESULT> SkinWindow::OnPlacementMessage(HWND window, UINT message,
       // is the low word of wParam, the rectangle the system suggests is at lParam.
       if (!mode_.embedded) ApplyScale(LOWORD(wparam) / 96.0f, reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case kGetDpiScaledSizeMessage:
+      // Asked before WM_DPICHANGED: the size at the new DPI (wParam), from the units.
+      if (mode_.embedded || !lparam || wparam == 0) break;
+      *reinterpret_cast<SIZE*>(lparam) = SizeAtScale(static_cast<float>(wparam) / 96.0f);
+      return TRUE;
   }
   return std::nullopt;
 }

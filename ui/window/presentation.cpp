@@ -38,6 +38,7 @@ void SkinWindow::PresentImage(const Buffer& image, const RECT* dirty) {
   // preceded by a full frame.
   if (!window_ || !image || !lifecycle_.shown) return;
   if (IsPlayingEffect(window_)) return;  // only the effect's frames reach the screen meanwhile
+  if (lifecycle_.rescaling) return;  // the layers are not all at the new scale yet
   ++presentations_;
   if (mode_.layered) {
     UpdateLayered(window_, image.dc(), 255, dirty);

@@ -6,6 +6,7 @@
 
 #include "ui/core/display_scale.h"
 #include "ui/window/accessibility.h"
+#include "ui/window/keyboard_navigation.h"
 #include "ui/window/shadow_window.h"
 
 namespace {
@@ -428,10 +429,24 @@ void SkinWindow::SetFocusTo(int number, bool notify_old_only_if_focusable) {
 
 int SkinWindow::SetFocusElement(int number) {
   WindowRecord* record = OwnRecord();
-  ElementRecord* entry = record ? record->elements.Find(number) : nullptr;
-  if (!entry || entry->disabled || !entry->focusable) return 0;
+  if (!record) return 0;
+  if (number == 0) {
+    DropFocus();
+    return 1;
+  }
+  // A hidden or disabled element (or one under a disabled parent) cannot take the focus.
+  if (!keyboard::CanHoldFocus(record->elements, number)) return 0;
   SetFocusTo(number, false);
   return 1;
+}
+
+void SkinWindow::DropFocus() {
+  int focused = Tracked().focused;
+  if (focused == 0) return;
+  // The window keeps the keys, no element has the focus.
+  Tracked().focused = 0;
+  SendElementMessage(focused, window_, WM_KILLFOCUS, 0, 0);
+  NotifyAccessibleFocus(window_, 0);
 }
 
 int SkinWindow::FocusNext() {
@@ -464,6 +479,9 @@ void SkinWindow::ApplyScale(float scale, const RECT* suggested) {
   if (!record || scale <= 0.0f) return;
   SIZE units = UnitSize();  // at the old scale
   record->scale = scale;
+  // Nothing reaches the screen until every layer has the new scale: the resize below would
+  // present the window at its new size with the elements' buffers still at the old scale.
+  lifecycle_.rescaling = true;
   if (suggested) {
     SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -477,6 +495,15 @@ void SkinWindow::ApplyScale(float scale, const RECT* suggested) {
   composite_ = Buffer();
   LayoutCaption();
   ApplyWindowRegion();
-  RepaintAllAndPresent();
+  RedrawLayers(kRepaintElements);
+  lifecycle_.rescaling = false;
+  ComposeAndPresent();  // the first frame at the new scale
   SyncShadow(window_, false, false);
+}
+
+SIZE SkinWindow::SizeAtScale(float scale) const {
+  // The window's size follows from its units at every scale: scaling the device size from
+  // one scale to the other rounds twice (125 % to 175 % made 617x503 of 618x502).
+  SIZE units = UnitSize();
+  return SIZE{ToDevice(units.cx, scale), ToDevice(units.cy, scale)};
 }

@@ -134,7 +134,10 @@ class SkinWindow : public UiElement {
   // default processing goes. A focus, hot or capture number whose element was released
   // is cleared before the message is handled.
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+  // The element under client point (x, y) in units (it becomes the hot element); 0 for none.
   int ElementAt(int x, int y);
+  // The same for a point in device pixels, as the mouse gives it.
+  int ElementAtDevice(POINT device);
   void RouteMouseMove(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT RouteMouseMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnLeftDown(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -152,7 +155,11 @@ class SkinWindow : public UiElement {
   void OnAccelerator(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   // --- focus ---
+  // Gives element `number` the focus; 0 takes it from every element (the window keeps the
+  // keys). 0 when the element cannot hold the focus.
   int SetFocusElement(int number);
+  // No element has the focus any more; one focus event for the window itself.
+  void DropFocus();
   int GetFocusElement() const;
   int IsFocusElement(int number) const { return number > 0 && number == GetFocusElement(); }
   int FocusNext();
@@ -230,6 +237,9 @@ class SkinWindow : public UiElement {
   // screen coordinates, or the parent's client coordinates for an embedded window) and lays
   // everything out again at the new scale, its embedded windows included.
   void ApplyScale(float scale, const RECT* suggested);
+  // The window's size in device pixels at `scale`, from its size in units
+  // (WM_GETDPISCALEDSIZE).
+  SIZE SizeAtScale(float scale) const;
 
   // A routine that runs one of this window's operations with the routine's arguments;
   // built once per operation and kept until the window is released.
@@ -322,6 +332,8 @@ class SkinWindow : public UiElement {
   void ScaleExistingWindow(const RECT& units);
   void DisableOtherWindows();
   void ReenableDisabledWindows();
+  // EVENT_SYSTEM_DIALOGEND, once, for a modal window whose start was announced.
+  void EndDialog();
   void OnPaintMessage(HWND window, LPARAM lparam);
   // Brings a window back to `rect` and its own image after a close effect left it shrunk
   // or faded (the window stays open).
@@ -425,6 +437,12 @@ class SkinWindow : public UiElement {
   void KeepFocusOnFitElement();
   void ShowFocusCue();
   void OnUpdateUiState(WPARAM wparam);
+  // Shows or hides the focus cue and repaints the focused element when it changed.
+  void ApplyFocusCue(bool shown);
+  // The focus cue of a skinned owner; nothing when the owner is no skinned window.
+  std::optional<bool> OwnerFocusCue() const;
+  // A new window owned by a skinned one starts with the owner's focus cue.
+  void TakeOwnerUiState();
   // Does what a click on the element does; false when there is no such element.
   bool PressElement(int number);
 
@@ -516,6 +534,8 @@ class SkinWindow : public UiElement {
     bool needs_recompose = false;
     bool closing = false;  // a modal window's WM_CLOSE was accepted
     bool shown = false;    // "Fc_Ckscxswc": presented the first time; nothing reaches the screen before
+    bool dialog_open = false;  // EVENT_SYSTEM_DIALOGSTART was announced, its end not yet
+    bool rescaling = false;  // a new scale is being applied: nothing reaches the screen meanwhile
   };
   struct WindowRoutines {
     Routine on_create, on_close, on_sizing, on_moving, on_skin_button, on_menu_button;

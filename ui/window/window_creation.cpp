@@ -4,6 +4,7 @@
 
 #include "ui/core/display_scale.h"
 #include "ui/core/window_title.h"
+#include "ui/window/accessibility.h"
 #include "ui/window/skin_atlas.h"
 #include "ui/window/shadow_window.h"
 #include "ui/window/skin_window.h"
@@ -241,6 +242,13 @@ void SkinWindow::DisableOtherWindows() {
   disabled_windows_ = std::move(enabled);
 }
 
+void SkinWindow::EndDialog() {
+  // Announced while the window still exists (its close was accepted), or as it is destroyed.
+  if (!lifecycle_.dialog_open) return;
+  lifecycle_.dialog_open = false;
+  NotifyWindowEvent(window_, EVENT_SYSTEM_DIALOGEND);
+}
+
 void SkinWindow::ReenableDisabledWindows() {
   std::vector<HWND> windows = std::move(disabled_windows_);
   disabled_windows_.clear();
@@ -293,6 +301,7 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
     if (mode_.modal) ReenableDisabledWindows();
     return nullptr;
   }
+  TakeOwnerUiState();
   // The system keeps the title as UTF-16 from the GBK caption (the routine may have changed it).
   SetWindowTitle(window, GetText().value_or(options.caption));
   background_.ready = true;
@@ -303,6 +312,9 @@ HWND SkinWindow::CreateNew(const CreateNewOptions& options) {
   if (record) record->modal = false;
   if (mode_.modal && record) {
     record->modal = true;
+    // A reader reads a modal window as a dialog, from its start to its end.
+    lifecycle_.dialog_open = true;
+    NotifyWindowEvent(window, EVENT_SYSTEM_DIALOGSTART);
     RunMessageLoop();
   }
   return window;
