@@ -60,3 +60,15 @@ quillon_require_wine() {
     exit 1
   fi
 }
+
+# Runs one stage of a test run and prints its time at its end ("quillon: NAME took M:SS"),
+# also when it fails; passes its exit code through.   quillon_stage NAME COMMAND [ARGS...]
+quillon_stage() {
+  local name=$1 began=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  local took=$((SECONDS - began)) outcome=""
+  [ "$status" = 0 ] || outcome=", and failed with $status"
+  printf 'quillon: %s took %d:%02d%s\n' "$name" $((took / 60)) $((took % 60)) "$outcome"
+  return "$status"
+}

@@ -31,57 +31,122 @@ std::uint32_t ReadU32(const unsigned char* p) {
 
 FILETIME ReadFileTime(const unsigned char* p) { return FILETIME{ReadU32(p), ReadU32(p + 4)}; }
 
-// The archive file mapped read-only: entries are inflated straight from it, by both workers.
+// Each reader of the archive file maps at most this much of it at a time (plus the alignment
+// of its start), so the memory an extraction takes does not grow with the product: a 32-bit
+// process has no room for a whole archive of a large product beside the program that holds it.
+constexpr std::size_t kWindowSize = 4 * 1024 * 1024;
+
+// The archive: bytes held in memory (such as the payload inside the program), or a file whose
+// read-only mapping readers take a window at a time.
 class ArchiveView {
  public:
-  // Bytes held in memory, such as the payload inside the program.
-  explicit ArchiveView(ByteView bytes) : data_(bytes.data), size_(bytes.data ? bytes.size : 0), borrowed_(true) {}
+  explicit ArchiveView(ByteView bytes) : bytes_(bytes.data), size_(bytes.data ? bytes.size : 0) {}
   explicit ArchiveView(HANDLE file) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) return;
-    if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) return;
     mapping_ = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping_) return;
-    data_ = static_cast<const unsigned char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-    if (data_) size_ = static_cast<std::size_t>(size.QuadPart);
+    if (mapping_) size_ = static_cast<std::uint64_t>(size.QuadPart);
   }
   ~ArchiveView() {
-    if (data_ && !borrowed_) UnmapViewOfFile(data_);
     if (mapping_) CloseHandle(mapping_);
   }
   ArchiveView(const ArchiveView&) = delete;
   ArchiveView& operator=(const ArchiveView&) = delete;
 
-  const unsigned char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
-  // The archive must start with a local file header whose first entry has a name.
-  bool LooksLikeZip() const {
-    return size_ >= 32 && ReadU32(data_) == kLocalHeaderSignature && static_cast<std::int32_t>(ReadU32(data_ + 24)) >= 1;
-  }
+  std::uint64_t size() const { return size_; }
+  const unsigned char* bytes() const { return bytes_; }  // the bytes in memory, or null for a file
+  HANDLE mapping() const { return mapping_; }
 
  private:
   HANDLE mapping_ = nullptr;
-  const unsigned char* data_ = nullptr;
-  std::size_t size_ = 0;
-  bool borrowed_ = false;
+  const unsigned char* bytes_ = nullptr;
+  std::uint64_t size_ = 0;
 };
 
-// minizip's file functions over the mapped view, so the directory is read without file calls.
+// One reader's window on the archive. Each worker and each minizip stream has its own, so
+// they never wait for each other.
+class ArchiveReader {
+ public:
+  explicit ArchiveReader(const ArchiveView& view) : view_(view) {
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    granularity_ = system.dwAllocationGranularity;
+  }
+  ~ArchiveReader() { Unmap(); }
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // The `count` bytes at `offset` (1 to kWindowSize of them), valid until the next call;
+  // null when they lie outside the archive or cannot be mapped.
+  const unsigned char* At(std::uint64_t offset, std::size_t count) {
+    if (count == 0 || count > kWindowSize || offset > view_.size() || view_.size() - offset < count) return nullptr;
+    if (view_.bytes()) return view_.bytes() + offset;
+    bool inside = window_ && offset >= start_ && offset - start_ + count <= length_;
+    if (!inside && !MapFrom(offset)) return nullptr;
+    return window_ + (offset - start_);
+  }
+
+ private:
+  // Maps a window that starts at or just before `offset` and holds kWindowSize bytes from it,
+  // or the rest of the archive.
+  bool MapFrom(std::uint64_t offset) {
+    Unmap();
+    std::uint64_t start = offset - offset % granularity_;
+    std::uint64_t end = offset + (view_.size() - offset < kWindowSize ? view_.size() - offset : kWindowSize);
+    void* window = MapViewOfFile(view_.mapping(), FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+                                 static_cast<DWORD>(start), static_cast<SIZE_T>(end - start));
+    if (!window) return false;
+    window_ = static_cast<const unsigned char*>(window);
+    start_ = start;
+    length_ = static_cast<std::size_t>(end - start);
+    return true;
+  }
+  void Unmap() {
+    if (window_) UnmapViewOfFile(window_);
+    window_ = nullptr;
+  }
+
+  const ArchiveView& view_;
+  std::uint64_t granularity_ = 65536;
+  const unsigned char* window_ = nullptr;
+  std::uint64_t start_ = 0;
+  std::size_t length_ = 0;
+};
+
+// The archive must start with a local file header whose first entry has a name.
+bool LooksLikeZip(const ArchiveView& view) {
+  ArchiveReader reader(view);
+  const unsigned char* head = reader.At(0, 32);
+  return head && ReadU32(head) == kLocalHeaderSignature && static_cast<std::int32_t>(ReadU32(head + 24)) >= 1;
+}
+
+// minizip's file functions over the archive, each stream reading through its own window, so
+// the directory is read without file calls.
 struct ViewCursor {
-  const ArchiveView* view;
-  std::size_t at = 0;
+  explicit ViewCursor(const ArchiveView& archive) : view(archive), reader(archive) {}
+  const ArchiveView& view;
+  ArchiveReader reader;
+  std::uint64_t at = 0;
 };
 
-voidpf ZCALLBACK OpenView(voidpf opaque, const void*, int) { return new ViewCursor{static_cast<const ArchiveView*>(opaque)}; }
+voidpf ZCALLBACK OpenView(voidpf opaque, const void*, int) {
+  return new ViewCursor(*static_cast<const ArchiveView*>(opaque));
+}
 
 uLong ZCALLBACK ReadView(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* cursor = static_cast<ViewCursor*>(stream);
-  std::size_t left = cursor->view->size() - cursor->at;
-  std::size_t count = size < left ? size : left;
-  std::memcpy(buffer, cursor->view->data() + cursor->at, count);
-  cursor->at += count;
-  return static_cast<uLong>(count);
+  std::uint64_t left = cursor->view.size() - cursor->at;
+  std::size_t count = size < left ? size : static_cast<std::size_t>(left);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t piece = count - done < kWindowSize ? count - done : kWindowSize;
+    const unsigned char* bytes = cursor->reader.At(cursor->at, piece);
+    if (!bytes) break;
+    std::memcpy(static_cast<unsigned char*>(buffer) + done, bytes, piece);
+    cursor->at += piece;
+    done += piece;
+  }
+  return static_cast<uLong>(done);
 }
 
 uLong ZCALLBACK WriteView(voidpf, voidpf, const void*, uLong) { return 0; }
@@ -91,12 +156,12 @@ ZPOS64_T ZCALLBACK TellView(voidpf, voidpf stream) { return static_cast<ViewCurs
 long ZCALLBACK SeekView(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* cursor = static_cast<ViewCursor*>(stream);
   ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR ? cursor->at
-                  : origin == ZLIB_FILEFUNC_SEEK_END ? cursor->view->size()
+                  : origin == ZLIB_FILEFUNC_SEEK_END ? cursor->view.size()
                                                      : 0;
   // minizip moves backwards by a "negative" offset that wraps around.
   ZPOS64_T target = base + offset;
-  if (target > cursor->view->size()) return -1;
-  cursor->at = static_cast<std::size_t>(target);
+  if (target > cursor->view.size()) return -1;
+  cursor->at = target;
   return 0;
 }
 
@@ -140,7 +205,7 @@ struct Entry {
   std::uint32_t crc = 0;
   std::uint64_t packed_size = 0;
   std::uint64_t size = 0;
-  std::size_t data_offset = 0;
+  std::uint64_t data_offset = 0;
   EntryTimes times = {};
 };
 
@@ -186,13 +251,13 @@ Text OutputName(const Text& target, const Text& name) {
 
 // Where the data of the entry under minizip's cursor starts: minizip checks its local header
 // against the directory. Nothing when the header or the data lie outside the archive.
-std::optional<std::size_t> FindEntryData(unzFile zip, const ArchiveView& view, const unz_file_info64& info) {
+std::optional<std::uint64_t> FindEntryData(unzFile zip, const ArchiveView& view, const unz_file_info64& info) {
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, /*raw=*/1) != UNZ_OK) return std::nullopt;
   std::uint64_t data = unzGetCurrentFileZStreamPos64(zip);
   unzCloseCurrentFile(zip);
   if (data == 0 || data > view.size() || view.size() - data < info.compressed_size) return std::nullopt;
-  return static_cast<std::size_t>(data);
+  return data;
 }
 
 // Reads the entry under minizip's cursor and checks everything that can be checked before a
@@ -219,7 +284,7 @@ std::optional<Entry> ReadEntry(unzFile zip, const ArchiveView& view, const Text&
     return std::nullopt;
   }
   if (info.compression_method == 0 && info.compressed_size != info.uncompressed_size) return std::nullopt;
-  std::optional<std::size_t> data = FindEntryData(zip, view, info);
+  std::optional<std::uint64_t> data = FindEntryData(zip, view, info);
   if (!data) return std::nullopt;
   entry.method = static_cast<int>(info.compression_method);
   entry.crc = static_cast<std::uint32_t>(info.crc);
@@ -233,7 +298,7 @@ std::optional<Entry> ReadEntry(unzFile zip, const ArchiveView& view, const Text&
 
 // Every entry in directory order, or nothing when any of them fails its checks.
 std::optional<std::vector<Entry>> ReadEntries(const ArchiveView& view, const Text& target) {
-  if (!view.LooksLikeZip()) return std::nullopt;
+  if (!LooksLikeZip(view)) return std::nullopt;
   ZipDirectory zip(view);
   if (!zip) return std::nullopt;
   std::vector<Entry> entries;
@@ -263,36 +328,41 @@ class EntryInflater {
   EntryInflater(const EntryInflater&) = delete;
   EntryInflater& operator=(const EntryInflater&) = delete;
 
-  // Streams the entry's data to `sink(bytes, count)` chunk by chunk; false when the data is
-  // corrupt, its size or CRC differs from the directory's, or the sink refuses a chunk.
+  // Streams the entry's data, read through `reader`, to `sink(bytes, count)` chunk by chunk;
+  // false when the data is corrupt, its size or CRC differs from the directory's, or the sink
+  // refuses a chunk.
   template <class Sink>
-  bool Inflate(const ArchiveView& view, const Entry& entry, Sink sink) {
-    const unsigned char* data = view.data() + entry.data_offset;
+  bool Inflate(ArchiveReader& reader, const Entry& entry, Sink sink) {
     std::uint32_t crc = 0;
-    bool fed = entry.method == 0 ? Copy(data, entry.size, crc, sink) : Decompress(data, entry, crc, sink);
+    bool fed = entry.method == 0 ? Copy(reader, entry, crc, sink) : Decompress(reader, entry, crc, sink);
     return fed && crc == entry.crc;
   }
 
  private:
   template <class Sink>
-  bool Copy(const unsigned char* data, std::uint64_t size, std::uint32_t& crc, Sink& sink) {
-    for (std::uint64_t done = 0; done < size;) {
-      uInt count = static_cast<uInt>(size - done < kChunkSize ? size - done : kChunkSize);
-      crc = static_cast<std::uint32_t>(crc32(crc, data + done, count));
-      if (!sink(data + done, count)) return false;
+  bool Copy(ArchiveReader& reader, const Entry& entry, std::uint32_t& crc, Sink& sink) {
+    for (std::uint64_t done = 0; done < entry.size;) {
+      uInt count = static_cast<uInt>(entry.size - done < kChunkSize ? entry.size - done : kChunkSize);
+      const unsigned char* data = reader.At(entry.data_offset + done, count);
+      if (!data) return false;
+      crc = static_cast<std::uint32_t>(crc32(crc, data, count));
+      if (!sink(data, count)) return false;
       done += count;
     }
     return true;
   }
 
   template <class Sink>
-  bool Decompress(const unsigned char* data, const Entry& entry, std::uint32_t& crc, Sink& sink) {
+  bool Decompress(ArchiveReader& reader, const Entry& entry, std::uint32_t& crc, Sink& sink) {
     if (!ready_ || inflateReset(&stream_) != Z_OK) return false;
     std::uint64_t unread = entry.packed_size, written = 0;
     for (int status = Z_OK; status != Z_STREAM_END;) {
+      // The input is taken a window at a time; the previous window is used up by then.
       if (stream_.avail_in == 0 && unread > 0) {
-        uInt count = static_cast<uInt>(unread < 0x40000000u ? unread : 0x40000000u);
-        stream_.next_in = const_cast<unsigned char*>(data + (entry.packed_size - unread));
+        uInt count = static_cast<uInt>(unread < kWindowSize ? unread : kWindowSize);
+        const unsigned char* data = reader.At(entry.data_offset + (entry.packed_size - unread), count);
+        if (!data) return false;
+        stream_.next_in = const_cast<unsigned char*>(data);
         stream_.avail_in = count;
         unread -= count;
       }
@@ -370,7 +440,7 @@ bool SetTimesAndNormal(HANDLE file, const EntryTimes& times) {
 class Worker {
  public:
   Worker(const ArchiveView& view, FileQueue& queue, const ExtractHooks& hooks)
-      : view_(view), queue_(queue), hooks_(hooks) {}
+      : reader_(view), queue_(queue), hooks_(hooks) {}
 
   void Run() {
     for (std::size_t index = queue_.Take(); index < queue_.count(); index = queue_.Take()) {
@@ -407,7 +477,7 @@ class Worker {
       return false;
     }
     bool written = true;
-    bool complete = inflater_.Inflate(view_, entry, [&](const unsigned char* bytes, uInt count) {
+    bool complete = inflater_.Inflate(reader_, entry, [&](const unsigned char* bytes, uInt count) {
       if (queue_.Stopped(index)) return false;
       written = WriteAll(file.get(), bytes, count, [&](DWORD piece) {
         if (hooks_.on_bytes) hooks_.on_bytes(piece);
@@ -439,7 +509,7 @@ class Worker {
     if (!failure_ || index < failure_->index) failure_ = EntryFailure{index, cause};
   }
 
-  const ArchiveView& view_;
+  ArchiveReader reader_;
   FileQueue& queue_;
   const ExtractHooks& hooks_;
   EntryInflater inflater_;
@@ -564,9 +634,10 @@ bool CheckArchiveInMemory(const Text& archive) {
   ArchiveView view(file.get());
   std::optional<std::vector<Entry>> entries = ReadEntries(view, "C:\\");
   if (!entries) return false;
+  ArchiveReader reader(view);
   EntryInflater inflater;
   for (const Entry& entry : *entries) {
-    if (!entry.folder && !inflater.Inflate(view, entry, [](const unsigned char*, uInt) { return true; })) return false;
+    if (!entry.folder && !inflater.Inflate(reader, entry, [](const unsigned char*, uInt) { return true; })) return false;
   }
   return true;
 }

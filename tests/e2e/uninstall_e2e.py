@@ -9,6 +9,7 @@ its log and its skinned question box.
 Runs under scripts/with-display. Shares the helpers of installer_e2e.py.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -17,11 +18,13 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from installer_e2e import main as installer_main  # noqa: E402
 from installer_e2e import StepFailed, check, installed_tree, is_uninstaller  # noqa: E402
+from deploy_e2e import read_log, tree  # noqa: E402
 
 UNINSTALLER = r"D:\quillsuite\Uninst.exe"
 QUESTION_TITLE = "^卸载 Quillon$"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 GONE_DEADLINE = 30    # seconds the helper copy may take to remove Uninst.exe once the uninstaller ended
+ROUND_TRIP_FOLDER = "往返 测试"   # below drive D:, made by the install
 
 
 def run(ctx, program, arguments, timeout=120):
@@ -110,6 +113,40 @@ def silent_uninstall(ctx):
     check(not os.path.lexists(os.path.join(ctx.machine.drive_d, "quill.zip")), "the archive is left")
     check(not ctx.machine.uninstall_values(), "the uninstall key is left")
     check(not os.path.exists(ctx.machine.marker), "the marker INI is left")
+    helpers_go_at_restart(ctx)
+
+
+def machine_state(ctx):
+    """What an install changes and an uninstall must put back: drive D:'s files and folders,
+    the uninstall key's values and the marker INI."""
+    marker = open(ctx.machine.marker, "rb").read() if os.path.exists(ctx.machine.marker) else None
+    return tree(ctx.machine.drive_d), ctx.machine.uninstall_values(), marker
+
+
+@step
+def silent_round_trip(ctx):
+    """/S /D= /LOG= into a new folder with a blank and Chinese characters, then that folder's
+    Uninst.exe /S: in between the install is there and its log ends in success; afterwards
+    drive D:, the uninstall key and the marker INI are as they were before the install."""
+    log = os.path.join(ctx.args.build, "e2e-round-trip.log")
+    ctx.cleanup.append(lambda: os.path.exists(log) and os.remove(log))
+    folder = os.path.join(ctx.machine.drive_d, ROUND_TRIP_FOLDER)
+    ctx.cleanup.append(lambda: shutil.rmtree(folder, ignore_errors=True))
+    before = machine_state(ctx)
+    # /D= comes last: the folder is the rest of the command line.
+    code = run(ctx, ctx.args.exe, ["/S", "/LOG=Z:" + log.replace("/", "\\"), "/D=D:\\" + ROUND_TRIP_FOLDER])
+    check(code == 0, "the silent install ended with %d: %s" % (code, ctx.stderr))
+    suite = os.path.join(folder, "quillsuite")
+    check(is_uninstaller(open(os.path.join(suite, "Uninst.exe"), "rb").read()), "no Uninst.exe was written")
+    lines = read_log(log)
+    check(lines and lines[-1].endswith(" end: success"), "the install's log ends with %r" % lines[-1:])
+    check(entry_present(ctx), "the install left no uninstall key or marker")
+    code = run(ctx, "D:\\%s\\quillsuite\\Uninst.exe" % ROUND_TRIP_FOLDER, ["/S"])
+    check(code == 0, "Uninst.exe /S ended with %d: %s" % (code, ctx.stderr))
+    check(wait_gone(os.path.join(suite, "Uninst.exe")), "Uninst.exe is still there %d s after its end" % GONE_DEADLINE)
+    after = machine_state(ctx)
+    check(after[0] == before[0], "drive D: differs: %s" % sorted(set(after[0]) ^ set(before[0])))
+    check(after[1:] == before[1:], "the uninstall key or the marker INI differs: %r" % (after[1:],))
     helpers_go_at_restart(ctx)
 
 

@@ -284,6 +284,35 @@ TEST(ExtractWorkers, OneLargeEntryIsExtractedWhole) {
   EXPECT_EQ(ReadFileBytes(scratch / "out\\big.bin"), large);
 }
 
+// Bytes that do not compress: deflated, they take as much room as stored.
+std::string NoiseBytes(std::size_t count, std::uint32_t seed) {
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+// The archive is read a few MiB at a time: entries, local headers and compressed data that
+// lie across the edges of those windows, and a directory far behind the first one, are read
+// whole, stored or deflated, by one worker or two.
+TEST(ExtractWorkers, EntriesAcrossTheReadWindowsAreExtractedWhole) {
+  ScratchFolder scratch("windows");
+  std::vector<ZipEntry> entries = {StoredFile("stored.bin", NoiseBytes(5 * 1024 * 1024 + 333, 1)),
+                                   FileEntry("small.txt", "between the large ones"),
+                                   FileEntry("deflated.bin", NoiseBytes(6 * 1024 * 1024 + 77, 2)),
+                                   FileEntry("lines.txt", NumberedLines(100000))};
+  ASSERT_TRUE(WriteFileBytes(scratch / "archive.zip", BuildZip(entries)));
+  for (int workers : {1, 2}) {
+    Text out = scratch / ("out" + std::to_string(workers));
+    ASSERT_EQ(ExtractWithWorkers(scratch / "archive.zip", out, workers), 1) << workers;
+    for (const ZipEntry& entry : entries) {
+      EXPECT_EQ(ReadFileBytes(out + "\\" + entry.name), entry.data) << entry.name << ", " << workers;
+    }
+  }
+}
+
 TEST(ExtractSample, UnpacksTheSampleProduct) {
   ScratchFolder scratch("sample");
   ASSERT_EQ(ExtractArchive(ProgramFolder() + "..\\payload\\sample.zip", scratch.path()), 1);
