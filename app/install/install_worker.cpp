@@ -225,8 +225,14 @@ bool InstallRun::CheckProductFolder() {
   DWORD attributes = FileLayer().get_attributes(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   Text refusal;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    refusal = "“" + product + "”不是普通文件夹（可能是文件或链接），为安全起见不能安装到这里。请选择其他目录。";
+  if (!(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    // A plain file where the folder must go: said as such, and named, not left to the
+    // system's "path not found" when the folder is made.
+    refusal = "有一个文件挡住了要创建的文件夹：\r\n" + product + "\r\n请移走或改名后再试。";
+    return Fail(InstallCause{"检查安装目录", product, ERROR_ALREADY_EXISTS, refusal});
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    refusal = "“" + product + "”不是普通文件夹（可能是链接），为安全起见不能安装到这里。请选择其他目录。";
   } else if (!PathOnlyAdministratorsWrite(wide)) {
     if (MadeByOurInstall(product)) {
       reprotect_product_ = true;
@@ -602,8 +608,8 @@ InstallOutcome InstallRun::Run() {
     std::string journal;
     done = go && journal_.WriteFinished(JoinPath(folder_, kJournalName), earlier_, &journal, &cause);
     if (go && !done) Fail(cause);
-    done = done && WriteJournalDigest(journal);
     if (done) FinalStepDone("journal finished: " + JoinPath(folder_, kJournalName));
+    done = done && WriteJournalDigest(journal);
   }
   if (done) {
     journal_.Commit();

@@ -424,8 +424,9 @@ TEST_F(Rollback, TheLastStepsAreSaidAndCountedInTheProgress) {
   } recorder;
   InstallControl control;
   ASSERT_EQ(Install(recorder, control).result, InstallResult::Installed);
-  const std::vector<std::string> expected = {"uninstaller written", "registry",         "uninstall entry written",
-                                             "archive removed",     "journal finished", "committed"};
+  // The second "registry" is the finished journal's digest, written into the entry.
+  const std::vector<std::string> expected = {"uninstaller written", "registry", "uninstall entry written", "archive removed",
+                                             "journal finished",    "registry", "committed"};
   EXPECT_EQ(recorder.steps, expected);
   ASSERT_EQ(recorder.done.size(), 5u);
   EXPECT_LT(recorder.done[0], recorder.total) << "the bar was full before the last steps";
