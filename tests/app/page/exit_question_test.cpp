@@ -15,23 +15,22 @@ namespace {
 
 constexpr wchar_t kQuestionTitle[] = L"提示";
 
+// Stops at the system's visible dialog box with the question's title and keeps it in the
+// HWND that `data` points at. A CALLBACK function, not a lambda: the i686 build needs stdcall.
+BOOL CALLBACK KeepQuestionBox(HWND window, LPARAM data) {
+  wchar_t title[32] = {}, kind[16] = {};
+  GetWindowTextW(window, title, 32);
+  GetClassNameW(window, kind, 16);
+  if (std::wstring(kind) != L"#32770" || std::wstring(title) != kQuestionTitle || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
 // The system's dialog box of this thread with the question's title, or nullptr.
 HWND FindQuestionBox() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        wchar_t title[32] = {}, kind[16] = {};
-        GetWindowTextW(window, title, 32);
-        GetClassNameW(window, kind, 16);
-        if (std::wstring(kind) != L"#32770" || std::wstring(title) != kQuestionTitle || !IsWindowVisible(window)) return TRUE;
-        reinterpret_cast<Search*>(data)->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), KeepQuestionBox, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // How the user answers "否".
